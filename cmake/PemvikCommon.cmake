@@ -2,6 +2,13 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+# Rebuilds are much faster with ccache; it is optional.
+find_program(PEMVIK_CCACHE ccache)
+if(PEMVIK_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PEMVIK_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${PEMVIK_CCACHE})
+endif()
+
 add_library(pemvik_common_cfg INTERFACE)
 target_compile_features(pemvik_common_cfg INTERFACE cxx_std_20)
 target_compile_options(pemvik_common_cfg INTERFACE

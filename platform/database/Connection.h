@@ -1,0 +1,127 @@
+#pragma once
+// Connection and recordset on an SQLite 3 file, reached through a connection
+// string "Provider=...;Data Source=...;" and statements in the Jet dialect:
+// double-quoted texts, numbers and #yyyy/mm/dd hh:mm:ss# date-times. Every
+// literal is bound as a parameter, so no value can ever act as SQL.
+
+#include "platform/core/AnsiStrings.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Persistent.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class TDBRecordset;
+
+// The one provider name the connection knows.
+inline constexpr std::string_view JetProviderName = "Microsoft.Jet.OLEDB.4.0";
+// How long a statement waits for a file that another process holds locked.
+inline constexpr int DatabaseBusyTimeoutMs = 3000;
+
+// Provider and Data Source of a connection string.
+struct TDBConnectionParams {
+    AnsiString Provider;
+    AnsiString DataSource;
+};
+// Parses "Key=Value;" pairs (keys without regard to letter case). Raises
+// EDatabaseError for a provider other than JetProviderName or no Data Source.
+TDBConnectionParams ParseConnectionString(std::string_view ConnectionString);
+
+class TDBConnection : public TObject {
+public:
+    TDBConnection();
+    ~TDBConnection() override;
+
+    AnsiString ConnectionString;
+
+    // Opens the existing database file named by Data Source. Raises
+    // EDatabaseError for an unknown provider, a missing file, a file that is
+    // not a database, or one that stays locked longer than the busy timeout.
+    void Open();
+    // Creates a new, empty database file; raises EDatabaseError when the file
+    // already exists or cannot be made. The connection stays open.
+    void CreateNew();
+    // Closes when open; closing twice is harmless.
+    void Close();
+    bool Connected() const { return db_ != nullptr; }
+
+    // Runs one statement of the Jet dialect. Returns the rows of a query (an
+    // empty, closed recordset for other statements); RecordsAffected receives
+    // the number of changed rows. Raises EDatabaseError on any failure,
+    // including a closed connection (naming why it could not be opened).
+    std::unique_ptr<TDBRecordset> Execute(std::string_view CommandText, int& RecordsAffected, int Options = 0);
+
+    // Runs a schema statement built by this layer from quoted names only.
+    void ExecuteSchema(const std::string& Sql);
+
+    // The open file's path, for messages.
+    const AnsiString& DataSource() const { return dataSource_; }
+    sqlite3* Handle() const { return db_; }
+
+    // Raises EDatabaseError with Context and SQLite's message for the open file.
+    [[noreturn]] void Fail(std::string_view Context) const;
+
+private:
+    void openFile(int Flags);
+
+    sqlite3* db_ = nullptr;
+    AnsiString dataSource_;
+    AnsiString openError_;
+};
+
+class TDBRecordset;
+
+// One column of a recordset, read from its current row.
+class TDBField {
+public:
+    TDBField(TDBRecordset* Owner, int Column, AnsiString Name);
+
+    const AnsiString& Name() const { return name_; }
+    bool IsNull() const;
+    // Code page 932 text: text stored as UTF-8 is converted back, raw bytes
+    // come back unchanged, numbers as decimal text.
+    AnsiString AsString() const;
+    // Raises EDatabaseError when the value is no whole number of 32 bits.
+    std::int32_t AsInteger() const;
+    // Raises EDatabaseError when the value is no date-time.
+    TDateTime AsDateTime() const;
+    // Raises EDatabaseError when the value is no truth value.
+    bool AsBoolean() const;
+
+private:
+    [[noreturn]] void convertError(std::string_view Wanted) const;
+    TDBRecordset* owner_;
+    int column_;
+    AnsiString name_;
+};
+
+// The rows of one query, read forward only.
+class TDBRecordset : public TObject {
+public:
+    ~TDBRecordset() override;
+
+    bool Eof() const { return eof_; }
+    void MoveNext();
+    // The column named Name (without regard to letter case); raises
+    // EDatabaseError when the query has no such column.
+    TDBField& Fields(std::string_view Name);
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    void Close();
+    bool Active() const { return stmt_ != nullptr; }
+
+private:
+    friend class TDBConnection;
+    friend class TDBField;
+    TDBRecordset(const TDBConnection* Connection, sqlite3_stmt* Stmt);
+    void step();
+
+    const TDBConnection* connection_;
+    sqlite3_stmt* stmt_;
+    std::vector<TDBField> fields_;
+    std::size_t lastField_ = 0;
+    bool eof_ = true;
+};

@@ -1,0 +1,434 @@
+#include "platform/database/Connection.h"
+
+#include "platform/core/CodePage.h"
+#include "platform/core/Exceptions.h"
+#include "platform/database/JetSql.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool isAscii(std::string_view S)
+{
+    for (unsigned char c : S)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+// Valid code page 932 goes in as UTF-8 text so that other tools can read it;
+// anything that would not come back byte for byte is kept as raw bytes.
+void bindText(sqlite3_stmt* st, int index, const AnsiString& value)
+{
+    if (isAscii(value)) {
+        sqlite3_bind_text(st, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (auto utf8 = Cp932ToUtf8(value)) {
+        const auto back = Utf8ToCp932(*utf8);
+        if (back && *back == value) {
+            sqlite3_bind_text(st, index, utf8->data(), static_cast<int>(utf8->size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    sqlite3_bind_blob(st, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+}
+
+AnsiString fromUtf8(std::string_view utf8)
+{
+    if (isAscii(utf8))
+        return AnsiString(utf8);
+    if (auto cp = Utf8ToCp932(utf8))
+        return std::move(*cp);
+    return Utf8ToCp932Lossy(utf8);
+}
+
+void bindParams(sqlite3_stmt* st, const std::vector<TJetParam>& params)
+{
+    int index = 1;
+    for (const TJetParam& p : params) {
+        switch (p.kind) {
+        case TJetParam::Text:
+            bindText(st, index, p.text);
+            break;
+        case TJetParam::Integer:
+            sqlite3_bind_int64(st, index, p.integer);
+            break;
+        case TJetParam::Real:
+            sqlite3_bind_double(st, index, p.real);
+            break;
+        case TJetParam::DateTime:
+            sqlite3_bind_text(st, index, p.text.data(), static_cast<int>(p.text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        ++index;
+    }
+}
+
+bool onlySeparators(const char* tail)
+{
+    for (; tail && *tail; ++tail)
+        if (*tail != ';' && *tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n')
+            return false;
+    return true;
+}
+
+// "y-m-d[ h:n[:s]]" or with "/" between the date parts.
+bool parseDateTime(std::string_view text, TDateTime& value)
+{
+    const std::string t(Trim(text));
+    int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, used = 0;
+    char s1 = 0, s2 = 0;
+    if (std::sscanf(t.c_str(), "%4d%c%2d%c%2d%n", &y, &s1, &m, &s2, &d, &used) != 5 || s1 != s2 ||
+        (s1 != '-' && s1 != '/'))
+        return false;
+    const std::string rest(Trim(std::string_view(t).substr(static_cast<std::size_t>(used))));
+    if (!rest.empty()) {
+        int tused = 0;
+        const int f = std::sscanf(rest.c_str(), "%2d:%2d%n:%2d%n", &h, &n, &tused, &s, &tused);
+        if (f < 2 || static_cast<std::size_t>(tused) != rest.size())
+            return false;
+    }
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59)
+        return false;
+    value = EncodeDateTime(y, m, d, h, n, s);
+    return true;
+}
+
+}  // namespace
+
+TDBConnectionParams ParseConnectionString(std::string_view ConnectionString)
+{
+    TDBConnectionParams params;
+    bool haveProvider = false;
+    std::size_t start = 0;
+    while (start <= ConnectionString.size()) {
+        std::size_t end = ConnectionString.find(';', start);
+        if (end == std::string_view::npos)
+            end = ConnectionString.size();
+        const std::string_view part = ConnectionString.substr(start, end - start);
+        const std::size_t eq = part.find('=');
+        if (eq != std::string_view::npos) {
+            const AnsiString key = Trim(part.substr(0, eq));
+            const AnsiString value = Trim(part.substr(eq + 1));
+            if (SameText(key, "Provider")) {
+                params.Provider = value;
+                haveProvider = true;
+            } else if (SameText(key, "Data Source")) {
+                params.DataSource = value;
+            }
+        }
+        start = end + 1;
+    }
+    if (!haveProvider || !SameText(params.Provider, JetProviderName))
+        throw EDatabaseError("The database provider \"" + params.Provider + "\" is not known; only \"" +
+                             std::string(JetProviderName) + "\" is");
+    if (params.DataSource.empty())
+        throw EDatabaseError("The connection names no database file (Data Source)");
+    return params;
+}
+
+// ---- TDBConnection
+
+TDBConnection::TDBConnection() = default;
+
+TDBConnection::~TDBConnection() { Close(); }
+
+void TDBConnection::Fail(std::string_view Context) const
+{
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "not open";
+    throw EDatabaseError(std::string(Context) + " (database \"" + dataSource_ + "\"): " + message);
+}
+
+void TDBConnection::openFile(int Flags)
+{
+    Close();
+    openError_.clear();
+    try {
+        const TDBConnectionParams params = ParseConnectionString(ConnectionString);
+        dataSource_ = params.DataSource;
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(params.DataSource.c_str(), &db, Flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close(db);
+            throw EDatabaseError("Cannot open the database \"" + params.DataSource + "\": " + message);
+        }
+        db_ = db;
+        // Double-quoted texts are values in our dialect; never let SQLite take
+        // an unknown one for a name or the other way round.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_busy_timeout(db_, DatabaseBusyTimeoutMs);
+        // Opening is lazy; reading the schema shows at once whether the file
+        // is a database and whether another process holds it locked.
+        sqlite3_stmt* st = nullptr;
+        int vrc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+        if (vrc == SQLITE_OK)
+            vrc = sqlite3_step(st);
+        const std::string message = sqlite3_errmsg(db_);
+        sqlite3_finalize(st);
+        if (vrc != SQLITE_ROW) {
+            Close();
+            throw EDatabaseError("Cannot open the database \"" + params.DataSource + "\": " + message);
+        }
+    } catch (const EDatabaseError& e) {
+        openError_ = e.what();
+        throw;
+    }
+}
+
+void TDBConnection::Open() { openFile(SQLITE_OPEN_READWRITE); }
+
+void TDBConnection::CreateNew()
+{
+    Close();
+    const TDBConnectionParams params = ParseConnectionString(ConnectionString);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(params.DataSource), ec))
+        throw EDatabaseError("Cannot create the database \"" + params.DataSource + "\": the file already exists");
+    openFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Writes the file header, so that the new file is a database at once.
+    ExecuteSchema("PRAGMA application_id = 1348824438");
+}
+
+void TDBConnection::Close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void TDBConnection::ExecuteSchema(const std::string& Sql)
+{
+    if (!db_)
+        throw EDatabaseError("The database is not open" + (openError_.empty() ? std::string() : ": " + openError_));
+    char* error = nullptr;
+    if (sqlite3_exec(db_, Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw EDatabaseError("The database \"" + dataSource_ + "\" refused a change of its tables: " + message);
+    }
+}
+
+std::unique_ptr<TDBRecordset> TDBConnection::Execute(std::string_view CommandText, int& RecordsAffected, int)
+{
+    RecordsAffected = 0;
+    if (!db_)
+        throw EDatabaseError("The database is not open" + (openError_.empty() ? std::string() : ": " + openError_));
+    const TJetStatement statement = RewriteJetSql(CommandText);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, statement.Sql.data(), static_cast<int>(statement.Sql.size()), &st, &tail) !=
+        SQLITE_OK)
+        Fail("The statement was refused");
+    if (!st)
+        throw EDatabaseError("The statement is empty");
+    if (!onlySeparators(tail) || sqlite3_bind_parameter_count(st) != static_cast<int>(statement.Params.size())) {
+        sqlite3_finalize(st);
+        throw EDatabaseError("Only one statement can run at a time");
+    }
+    bindParams(st, statement.Params);
+    if (sqlite3_column_count(st) > 0)
+        return std::unique_ptr<TDBRecordset>(new TDBRecordset(this, st));
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(db_);
+        sqlite3_finalize(st);
+        throw EDatabaseError("The statement failed (database \"" + dataSource_ + "\"): " + message);
+    }
+    sqlite3_finalize(st);
+    RecordsAffected = sqlite3_changes(db_);
+    return std::unique_ptr<TDBRecordset>(new TDBRecordset(this, nullptr));
+}
+
+// ---- TDBRecordset
+
+TDBRecordset::TDBRecordset(const TDBConnection* Connection, sqlite3_stmt* Stmt)
+    : connection_(Connection), stmt_(Stmt)
+{
+    if (!stmt_)
+        return;
+    const int n = sqlite3_column_count(stmt_);
+    fields_.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(stmt_, i);
+        fields_.emplace_back(this, i, fromUtf8(name ? name : ""));
+    }
+    step();
+}
+
+TDBRecordset::~TDBRecordset() { Close(); }
+
+void TDBRecordset::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        eof_ = false;
+        return;
+    }
+    eof_ = true;
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+        Close();
+        throw EDatabaseError("Reading rows failed (database \"" + connection_->DataSource() + "\"): " + message);
+    }
+}
+
+void TDBRecordset::MoveNext()
+{
+    if (!eof_ && stmt_)
+        step();
+}
+
+TDBField& TDBRecordset::Fields(std::string_view Name)
+{
+    // Callers ask for the columns mostly in their table order; try the one
+    // after the last hit before scanning.
+    const std::size_t n = fields_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (lastField_ + k) % n;
+        if (SameText(fields_[i].Name(), Name)) {
+            lastField_ = i + 1;
+            return fields_[i];
+        }
+    }
+    throw EDatabaseError("The table of database \"" + connection_->DataSource() + "\" has no column \"" +
+                         std::string(Name) + "\"");
+}
+
+void TDBRecordset::Close()
+{
+    if (stmt_) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+    eof_ = true;
+}
+
+// ---- TDBField
+
+TDBField::TDBField(TDBRecordset* Owner, int Column, AnsiString Name)
+    : owner_(Owner), column_(Column), name_(std::move(Name))
+{
+}
+
+bool TDBField::IsNull() const
+{
+    return !owner_->stmt_ || owner_->eof_ || sqlite3_column_type(owner_->stmt_, column_) == SQLITE_NULL;
+}
+
+void TDBField::convertError(std::string_view Wanted) const
+{
+    throw EDatabaseError("The value of column \"" + name_ + "\" (database \"" + owner_->connection_->DataSource() +
+                         "\") is not " + std::string(Wanted) + ": \"" + Cp932ToUtf8Lossy(AsString()) + "\"");
+}
+
+AnsiString TDBField::AsString() const
+{
+    if (IsNull())
+        return AnsiString();
+    sqlite3_stmt* st = owner_->stmt_;
+    switch (sqlite3_column_type(st, column_)) {
+    case SQLITE_INTEGER:
+        return IntToStr(sqlite3_column_int64(st, column_));
+    case SQLITE_FLOAT: {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(st, column_));
+        return buf;
+    }
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(st, column_);
+        const int size = sqlite3_column_bytes(st, column_);
+        return data ? AnsiString(static_cast<const char*>(data), static_cast<std::size_t>(size)) : AnsiString();
+    }
+    default: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column_));
+        const int size = sqlite3_column_bytes(st, column_);
+        return data ? fromUtf8(std::string_view(data, static_cast<std::size_t>(size))) : AnsiString();
+    }
+    }
+}
+
+std::int32_t TDBField::AsInteger() const
+{
+    if (IsNull())
+        return 0;
+    sqlite3_stmt* st = owner_->stmt_;
+    switch (sqlite3_column_type(st, column_)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(st, column_);
+        if (v < INT32_MIN || v > INT32_MAX)
+            convertError("a 32-bit integer");
+        return static_cast<std::int32_t>(v);
+    }
+    case SQLITE_FLOAT: {
+        const double v = std::nearbyint(sqlite3_column_double(st, column_));
+        if (!std::isfinite(v) || v < INT32_MIN || v > INT32_MAX)
+            convertError("a 32-bit integer");
+        return static_cast<std::int32_t>(v);
+    }
+    case SQLITE_TEXT:
+        try {
+            return StrToInt(AsString());
+        } catch (const EConvertError&) {
+            convertError("an integer");
+        }
+    default:
+        convertError("an integer");
+    }
+}
+
+TDateTime TDBField::AsDateTime() const
+{
+    if (IsNull())
+        return 0;
+    sqlite3_stmt* st = owner_->stmt_;
+    switch (sqlite3_column_type(st, column_)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, column_);
+    case SQLITE_TEXT: {
+        TDateTime value = 0;
+        if (parseDateTime(AsString(), value))
+            return value;
+        convertError("a date-time");
+    }
+    default:
+        convertError("a date-time");
+    }
+}
+
+bool TDBField::AsBoolean() const
+{
+    if (IsNull())
+        return false;
+    sqlite3_stmt* st = owner_->stmt_;
+    switch (sqlite3_column_type(st, column_)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(st, column_) != 0;
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, column_) != 0;
+    case SQLITE_TEXT: {
+        const AnsiString text = Trim(AsString());
+        if (SameText(text, "true"))
+            return true;
+        if (SameText(text, "false"))
+            return false;
+        try {
+            return StrToInt(text) != 0;
+        } catch (const EConvertError&) {
+            convertError("a truth value");
+        }
+    }
+    default:
+        convertError("a truth value");
+    }
+}

@@ -1,0 +1,117 @@
+#include "platform/widgets/Graphics.h"
+
+#include "platform/widgets/AnsiQString.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+TCanvas::TCanvas(QWidget* Owner) : owner_(Owner) {}
+
+QFont TCanvas::currentFont() const
+{
+    // Outside paint the canvas measures with the control's current font.
+    return painter_ || !owner_ ? Font.Font : owner_->font();
+}
+
+void TCanvas::BeginPaint(QPainter* Painter)
+{
+    painter_ = Painter;
+    Font.Font = owner_ ? owner_->font() : QFont();
+}
+
+void TCanvas::EndPaint()
+{
+    if (painter_ && !inverted_.empty()) {
+        painter_->save();
+        painter_->setClipping(false);
+        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_->setPen(QPen(Qt::black, 1));
+        for (const QLine& line : inverted_)
+            painter_->drawLine(line);
+        painter_->restore();
+    }
+    painter_ = nullptr;
+}
+
+void TCanvas::FillRect(const QRect& R)
+{
+    if (painter_)
+        painter_->fillRect(R, Brush.Color);
+}
+
+void TCanvas::TextOut(int X, int Y, const AnsiString& Text)
+{
+    if (!painter_ || Text.empty())
+        return;
+    const QString text = QStringFromAnsi(Text);
+    const QFontMetrics metrics(currentFont());
+    const QRect cell(X, Y, metrics.horizontalAdvance(text), metrics.height());
+    painter_->fillRect(cell, Brush.Color);
+    painter_->setFont(currentFont());
+    painter_->setPen(Font.Color);
+    painter_->drawText(QPoint(X, Y + metrics.ascent()), text);
+}
+
+void TCanvas::TextRect(const QRect& R, int X, int Y, const AnsiString& Text)
+{
+    if (!painter_)
+        return;
+    painter_->fillRect(R, Brush.Color);
+    if (Text.empty())
+        return;
+    painter_->save();
+    painter_->setClipRect(R, Qt::IntersectClip);
+    const QFont font = currentFont();
+    painter_->setFont(font);
+    painter_->setPen(Font.Color);
+    painter_->drawText(QPoint(X, Y + QFontMetrics(font).ascent()), QStringFromAnsi(Text));
+    painter_->restore();
+}
+
+void TCanvas::MoveTo(int X, int Y)
+{
+    penPos_ = QPoint(X, Y);
+}
+
+void TCanvas::LineTo(int X, int Y)
+{
+    drawLine(QLine(penPos_, QPoint(X, Y)));
+    penPos_ = QPoint(X, Y);
+}
+
+void TCanvas::drawLine(const QLine& Line)
+{
+    if (painter_) {
+        painter_->save();
+        if (Pen.Mode == pmNot)
+            painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_->setPen(QPen(Pen.Color, Pen.Width));
+        painter_->drawLine(Line);
+        painter_->restore();
+        return;
+    }
+    if (Pen.Mode != pmNot)
+        return;
+    // Inverting twice restores the pixels: the same line again erases it.
+    const auto same = std::find(inverted_.begin(), inverted_.end(), Line);
+    if (same != inverted_.end())
+        inverted_.erase(same);
+    else
+        inverted_.push_back(Line);
+    if (owner_)
+        owner_->update(QRect(Line.p1(), Line.p2()).normalized().adjusted(-1, -1, 1, 1));
+}
+
+int TCanvas::TextWidth(const AnsiString& Text) const
+{
+    return QFontMetrics(currentFont()).horizontalAdvance(QStringFromAnsi(Text));
+}
+
+int TCanvas::TextHeight(const AnsiString& Text) const
+{
+    (void)Text;
+    return QFontMetrics(currentFont()).height();
+}

@@ -338,7 +338,7 @@ void TControl::mouseMoveEvent(QMouseEvent* Event)
 void TControl::mouseReleaseEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
-    const bool click = clicking_ && Event->button() == Qt::LeftButton && rect().contains(p);
+    const bool click = clickEvents_ && clicking_ && Event->button() == Qt::LeftButton && rect().contains(p);
     if (Event->button() == Qt::LeftButton)
         clicking_ = false;
     MouseUp(buttonOf(Event->button()), ShiftStateOf(Event->modifiers(), Event->buttons()), p.x(), p.y());

@@ -134,6 +134,10 @@ protected:
     virtual void Click();
     virtual void DblClick();
 
+    // Whether a left press and release inside the control raise Click (controls
+    // that report clicks their own way turn this off).
+    void SetClickEvents(bool Value) { clickEvents_ = Value; }
+
     // True from the start of ~TControl on (derived destructors run before it).
     bool ControlDestroying() const { return controlDestroying_; }
 
@@ -161,6 +165,7 @@ private:
     bool tabStop_ = false;
     bool aligning_ = false;
     bool clicking_ = false;
+    bool clickEvents_ = true;
     bool controlDestroying_ = false;
 };
 

@@ -1,0 +1,45 @@
+#include "platform/widgets/Forms.h"
+
+#include "platform/widgets/AnsiQString.h"
+
+#include <QPainter>
+#include <QShowEvent>
+
+TFrame::TFrame(TComponent* AOwner) : TControl(AOwner)
+{
+    SetBounds(0, 0, 320, 240);
+}
+
+void TFrame::Paint()
+{
+    Canvas()->Painter()->fillRect(rect(), Color());
+}
+
+TForm::TForm(TComponent* AOwner) : TControl(AOwner)
+{
+    setWindowFlag(Qt::Window);
+    SetVisible(false);
+    SetWindowBounds(0, 0, 320, 240);
+}
+
+void TForm::SetWindowBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    SetBounds(ALeft, ATop, AWidth - 2 * FrameWidth, AHeight - CaptionHeight - FrameWidth);
+}
+
+void TForm::CaptionChanged()
+{
+    setWindowTitle(QStringFromAnsi(Caption()));
+}
+
+void TForm::Paint()
+{
+    Canvas()->Painter()->fillRect(rect(), Color());
+}
+
+void TForm::showEvent(QShowEvent* Event)
+{
+    TControl::showEvent(Event);
+    if (!Event->spontaneous())
+        Fire(OnShow, this);
+}

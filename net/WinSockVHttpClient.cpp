@@ -1,0 +1,434 @@
+#include "net/WinSockVHttpClient.h"
+
+#include "net/Base64.h"
+#include "net/MD5.h"
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+constexpr std::string_view kUserAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)";
+constexpr std::string_view kContentTypeLine = "Content-type: application/x-www-form-urlencoded";
+constexpr std::string_view kChallengeHeader = "WWW-Authenticate:";
+
+AnsiString hex(unsigned value, const char* format)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+TWinSockVHttpClient::TWinSockVHttpClient() : tcp_(std::make_unique<TWinSockVClient>()), random_(std::random_device{}())
+{
+    tcp_->OnConnect = [this](TObject* Sender) { TcpConnected(Sender); };
+    tcp_->OnDisconnect = [this](TObject* Sender) { TcpDisconnected(Sender); };
+    tcp_->OnError = [this](TObject* Sender, int ErrorCode) { TcpError(Sender, ErrorCode); };
+    tcp_->OnRead = [this](TObject* Sender) { TcpRead(Sender); };
+}
+
+TWinSockVHttpClient::~TWinSockVHttpClient()
+{
+    // First, so that no socket or lookup event can reach the members below.
+    tcp_.reset();
+}
+
+// --- Request building ---
+
+AnsiString TWinSockVHttpClient::EncodeValue(std::string_view Value)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    AnsiString r;
+    r.reserve(Value.size() * 3);
+    for (const char ch : Value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            r += ch;
+        else {
+            r += '%';
+            r += digits[c >> 4];
+            r += digits[c & 15];
+        }
+    }
+    return r;
+}
+
+AnsiString TWinSockVHttpClient::EncodeParams(const TStringList& List)
+{
+    if (List.Count() == 0)
+        return {};
+    // The name of a line is the text before its first "="; a line without one has none.
+    const auto nameOf = [](const AnsiString& line) {
+        const auto eq = line.find('=');
+        return eq == AnsiString::npos ? AnsiString() : line.substr(0, eq);
+    };
+    AnsiString query;
+    if (!nameOf(List.Strings(0)).empty()) {
+        for (int i = 0; i < List.Count(); ++i) {
+            const AnsiString name = nameOf(List.Strings(i));
+            if (i > 0)
+                query += '&';
+            query += name;
+            query += '=';
+            query += EncodeValue(List.Values(name));
+        }
+    } else {
+        for (int i = 0; i < List.Count(); ++i) {
+            if (i > 0)
+                query += '&';
+            query += EncodeValue(List.Strings(i));
+        }
+    }
+    return query;
+}
+
+AnsiString TWinSockVHttpClient::RequestUri() const
+{
+    AnsiString uri = Path;
+    if (UseProxy)
+        uri = "http://" + Host + uri;
+    if (Params.Count() > 0 && Method == "GET")
+        uri += '?';
+    return uri;
+}
+
+AnsiString TWinSockVHttpClient::ConnectHost() const
+{
+    return UseProxy ? ProxyHost : Host;
+}
+
+int TWinSockVHttpClient::ConnectPort() const
+{
+    return UseProxy ? ProxyPort : Port;
+}
+
+bool TWinSockVHttpClient::Get()
+{
+    AuthTried = false;
+    ResponsePending = false;
+    ResponseText.clear();
+    ResetResponse();
+    Method = "GET";
+    const AnsiString query = EncodeParams(Params);
+    RequestLines.Clear();
+    RequestLines.Add("GET " + RequestUri() + query + " HTTP/1.0");
+    RequestLines.Add("Host: " + Host + ":" + IntToStr(Port));
+    for (int i = 0; i < ExtraHeaders.Count(); ++i)
+        RequestLines.Add(ExtraHeaders.Strings(i));
+    RequestLines.Add(AnsiString(kUserAgentLine));
+    RequestLines.Add(AnsiString(kContentTypeLine));
+    RequestLines.Add(AnsiString());
+    // A kept-open connection is reused only for the server it goes to.
+    if (Connected && (tcp_->Host != ConnectHost() || tcp_->Port != ConnectPort()))
+        Connected = false;
+    tcp_->Host = ConnectHost();
+    tcp_->Port = ConnectPort();
+    if (AuthScheme == asBasic)
+        RequestLines.Insert(1, BasicHeader());
+    else if (AuthScheme == asDigest)
+        RequestLines.Insert(1, DigestHeader());
+    requestOpen_ = true;
+    if (Connected)
+        tcp_->Write(RequestLines.Text());
+    else
+        tcp_->Open();
+    return true;
+}
+
+// --- Connection events ---
+
+void TWinSockVHttpClient::TcpConnected(TObject*)
+{
+    Connected = true;
+    tcp_->Write(RequestLines.Text());
+}
+
+void TWinSockVHttpClient::ResetResponse()
+{
+    headerEnd_ = 0;
+    scanFrom_ = 0;
+}
+
+void TWinSockVHttpClient::TcpRead(TObject*)
+{
+    if (!requestOpen_) {
+        // Bytes after a response that was already handled: nobody asked for them.
+        tcp_->ReadText();
+        return;
+    }
+    ResponseText += tcp_->ReadText();
+    ResponsePending = true;
+    // The header block is looked for and parsed once; after that only the
+    // body bytes are counted, so a long body costs linear time.
+    if (headerEnd_ == 0) {
+        const auto end = ResponseText.find(kHeaderEnd, scanFrom_);
+        if (end == AnsiString::npos) {
+            if (ResponseText.size() > MaxResponseSize) {
+                Fail(kHttpErrorResponseTooLarge);
+                return;
+            }
+            scanFrom_ = ResponseText.size() < kHeaderEnd.size() ? 0 : ResponseText.size() - (kHeaderEnd.size() - 1);
+            return;
+        }
+        headerEnd_ = end + kHeaderEnd.size();
+        Response.Parse(std::string_view(ResponseText).substr(0, headerEnd_));
+    }
+    if (ResponseText.size() - headerEnd_ > MaxResponseSize) {
+        Fail(kHttpErrorResponseTooLarge);
+        return;
+    }
+    if (IsComplete())
+        Finish();
+}
+
+bool TWinSockVHttpClient::IsComplete() const
+{
+    return headerEnd_ != 0 && Response.ContentLength > 0 &&
+           ResponseText.size() - headerEnd_ == static_cast<std::size_t>(Response.ContentLength);
+}
+
+void TWinSockVHttpClient::TcpDisconnected(TObject*)
+{
+    Connected = false;
+    const TLifeGuard::Token alive = guard_.Watch();
+    if (requestOpen_ && !ResponsePending)
+        Fail(kHttpErrorNoResponse);
+    else
+        Finish();
+    if (alive.expired())
+        return;
+    Fire(OnDisconnected, this);
+}
+
+void TWinSockVHttpClient::TcpError(TObject*, int ErrorCode)
+{
+    if (!requestOpen_) {
+        // A kept-open connection failed while no request was waiting: it is
+        // dropped, and the next Get connects anew.
+        Connected = false;
+        tcp_->Close();
+        return;
+    }
+    Fail(ErrorCode);
+}
+
+void TWinSockVHttpClient::Fail(int ErrorCode)
+{
+    requestOpen_ = false;
+    ResponsePending = false;
+    Connected = false;
+    tcp_->Close();
+    Fire(OnError, this, ErrorCode);
+}
+
+void TWinSockVHttpClient::Finish()
+{
+    if (!ResponsePending)
+        return;
+    ResponsePending = false;
+    std::size_t bodyAt = headerEnd_;
+    if (bodyAt == 0) {
+        // Closed before the end of the header block: the whole text is headers.
+        Response.Parse(ResponseText);
+        ResponseHeaders.SetText(ResponseText);
+        ResponseBody.clear();
+    } else {
+        ResponseHeaders.SetText(std::string_view(ResponseText).substr(0, bodyAt - kHeaderEnd.size()));
+        ResponseBody = ResponseText.substr(bodyAt);
+        Response.Body = ResponseBody;
+    }
+    const AnsiString challenge = FindChallenge(ResponseHeaders);
+    if (!challenge.empty()) {
+        AnswerChallenge(challenge);
+        return;
+    }
+    requestOpen_ = false;
+    if (EucJpToShiftJis)
+        Fire(OnReceived, this, ConvertEucJp(ResponseBody));
+    else
+        Fire(OnReceived, this, ResponseBody);
+}
+
+// --- Authentication ---
+
+void TWinSockVHttpClient::AnswerChallenge(const AnsiString& Challenge)
+{
+    // Credentials were sent already for this Get: the owner hears of it
+    // instead of waiting for an answer that will not come.
+    if (AuthTried) {
+        Fail(kHttpErrorAuthNotAnswered);
+        return;
+    }
+    AuthTried = true;
+    ParseChallenge(AuthParams, Challenge);
+    ResponseText.clear();
+    ResetResponse();
+    switch (ChallengeScheme(Challenge)) {
+    case asBasic:
+        AuthScheme = asBasic;
+        RequestLines.Insert(1, BasicHeader());
+        break;
+    case asDigest:
+        RequestLines.Insert(1, DigestHeader());
+        break;
+    default:
+        Fail(kHttpErrorAuthNotAnswered);
+        return;
+    }
+    // Always over a new connection, also when the server kept this one open.
+    Connected = false;
+    tcp_->Open();
+}
+
+AnsiString TWinSockVHttpClient::FindChallenge(const TStringList& Lines)
+{
+    for (int i = 0; i < Lines.Count(); ++i) {
+        const AnsiString& line = Lines.Strings(i);
+        if (line.size() >= kChallengeHeader.size() &&
+            SameText(std::string_view(line).substr(0, kChallengeHeader.size()), kChallengeHeader))
+            return line;
+    }
+    return {};
+}
+
+int TWinSockVHttpClient::ChallengeScheme(std::string_view Line)
+{
+    if (Line.find("Basic") != std::string_view::npos || Line.find("basic") != std::string_view::npos)
+        return asBasic;
+    if (Line.find("Digest") != std::string_view::npos)
+        return asDigest;
+    return asNone;
+}
+
+void TWinSockVHttpClient::ParseChallenge(TStringList& List, std::string_view Line)
+{
+    // Names never hold "=" here (a quoted one is flushed, valueless, at its
+    // closing quote), so a plain index keeps "replace the line of that name"
+    // linear in the length of the line.
+    std::vector<AnsiString> lines;
+    std::unordered_map<AnsiString, std::size_t> index;
+    AnsiString name;
+    AnsiString val;
+    bool inQuote = false;
+    bool inVal = false;
+    const auto flush = [&] {
+        if (!name.empty() && !val.empty()) {
+            AnsiString line = name + "=" + val;
+            const auto [it, added] = index.emplace(UpperCase(name), lines.size());
+            if (added)
+                lines.push_back(std::move(line));
+            else
+                lines[it->second] = std::move(line);
+        }
+        name.clear();
+        val.clear();
+        inVal = false;
+    };
+    for (const char c : Line) {
+        if (c == '"') {
+            if (inQuote)
+                flush();
+            inQuote = !inQuote;
+        } else if (c == ',' && !inQuote)
+            flush();
+        else if (c == '=' && !inQuote)
+            inVal = true;
+        else if (c == ' ' && !inQuote)
+            flush();
+        else
+            (inVal ? val : name) += c;
+    }
+    flush();
+    List.Clear();
+    for (const AnsiString& line : lines)
+        List.Add(line);
+}
+
+AnsiString TWinSockVHttpClient::BasicHeader() const
+{
+    return "Authorization: Basic " + Base64Encode(UserName + ":" + Password);
+}
+
+AnsiString TWinSockVHttpClient::MakeCNonce()
+{
+    std::uniform_int_distribution<unsigned> part(0, 65534);
+    AnsiString r;
+    for (int i = 0; i < 4; ++i)
+        r += hex(part(random_), "%4.4x");
+    return r;
+}
+
+AnsiString TWinSockVHttpClient::DigestResponse() const
+{
+    const AnsiString nc = hex(static_cast<unsigned>(NonceCount + 1), "%8.8X");
+    const AnsiString ha1 = MD5Hex(UserName + ":" + AuthParams.Values("realm") + ":" + Password);
+    const AnsiString ha2 = MD5Hex(Method + ":" + Path);
+    return MD5Hex(ha1 + ":" + AuthParams.Values("nonce") + ":" + nc + ":" + CNonce + ":" + Qop + ":" + ha2);
+}
+
+AnsiString TWinSockVHttpClient::DigestHeader()
+{
+    CNonce = MakeCNonce();
+    Qop = "auth";
+    const AnsiString nc = hex(static_cast<unsigned>(NonceCount + 1), "%8.8X");
+    AnsiString line = "Authorization: Digest ";
+    line += "username=\"" + UserName + "\"";
+    line += ", realm=\"" + AuthParams.Values("realm") + "\"";
+    line += ", nonce=\"" + AuthParams.Values("nonce") + "\"";
+    line += ", uri=\"" + Path + "\"";
+    line += ", algorithm=" + AuthParams.Values("algorithm");
+    line += ", qop=" + Qop;
+    line += ", nc=" + nc;
+    line += ", cnonce=\"" + CNonce + "\"";
+    line += ", response=\"" + DigestResponse() + "\"";
+    ++NonceCount;
+    return line;
+}
+
+// --- EUC-JP ---
+
+std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned char C2)
+{
+    unsigned high = (C1 + 1u) / 2 + 0x30;
+    if (high >= 0xA0)
+        high += 0x40;
+    unsigned low = 0;
+    if (C2 >= 0xA0) {
+        if (C1 & 1)
+            low = C2 <= 0xDF ? C2 - 0x61u : C2 - 0x60u;
+        else
+            low = C2 - 2u;
+    }
+    return {static_cast<unsigned char>(high), static_cast<unsigned char>(low)};
+}
+
+AnsiString ConvertEucJp(std::string_view Text)
+{
+    AnsiString out(Text.size(), '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(Text.data());
+    const std::size_t n = Text.size();
+    char* to = out.data();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (i + 1 < n && b == 0x8E) {
+            *to++ = static_cast<char>(in[i + 1]);
+            i += 2;
+        } else if (i + 1 < n && b >= 0xA0) {
+            const auto [high, low] = EucToSjisPair(b, in[i + 1]);
+            *to++ = static_cast<char>(high);
+            *to++ = static_cast<char>(low);
+            i += 2;
+        } else {
+            // Also a lead byte that ends the text: kept, so nothing is lost.
+            *to++ = static_cast<char>(b);
+            ++i;
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return out;
+}

@@ -1,0 +1,183 @@
+#include "net/WinSockVTcpClient.h"
+
+#include "platform/async/AsyncSocket.h"
+#include "platform/async/MessageWindow.h"
+
+#include <cerrno>
+
+TWinSockVClient::TWinSockVClient()
+    : Window(std::make_unique<TMessageWindow>([this](TMessage& m) { WndProc(m); })),
+      HostLookup(std::make_unique<TWinSockVGetHost>())
+{
+    HostLookup->OnResolved = [this](TObject* Sender, std::uint32_t Address, const AnsiString& Name,
+                                    const TStringList& Aliases) { LookupResolved(Sender, Address, Name, Aliases); };
+    HostLookup->OnError = [this](TObject* Sender, int ErrorCode) { LookupFailed(Sender, ErrorCode); };
+}
+
+TWinSockVClient::~TWinSockVClient()
+{
+    Close();
+    Socket.reset();
+    HostLookup.reset();
+    Window.reset();
+}
+
+std::uintptr_t TWinSockVClient::SocketHandle() const
+{
+    return Socket ? Socket->Handle() : INVALID_SOCKET_HANDLE;
+}
+
+void TWinSockVClient::Open()
+{
+    Close();
+    std::uint32_t address = 0;
+    if (ParseDottedAddress(Host, address))
+        Connect(address);
+    else if (Resolved)
+        Connect(Address);
+    else
+        HostLookup->Lookup(Host);
+}
+
+void TWinSockVClient::Close()
+{
+    HostLookup->Cancel();
+    if (Socket)
+        Socket->Close();
+    Socket.reset();
+}
+
+void TWinSockVClient::Write(const AnsiString& Text)
+{
+    SendQueue.Add(Text);
+    Window->Post(WM_SOCKETNOTICE, SocketHandle(), MakeNoticeParam(FD_WRITE, 0));
+}
+
+AnsiString TWinSockVClient::ReadText()
+{
+    std::size_t size = 0;
+    for (int i = 0; i < ReceiveQueue.Count(); ++i)
+        size += ReceiveQueue.Strings(i).size();
+    AnsiString text;
+    text.reserve(size);
+    for (int i = 0; i < ReceiveQueue.Count(); ++i)
+        text += ReceiveQueue.Strings(i);
+    ReceiveQueue.Clear();
+    return text;
+}
+
+void TWinSockVClient::LookupResolved(TObject*, std::uint32_t FoundAddress, const AnsiString&, const TStringList&)
+{
+    Address = FoundAddress;
+    Resolved = true;
+    Connect(Address);
+}
+
+void TWinSockVClient::LookupFailed(TObject*, int ErrorCode)
+{
+    RaiseError(ErrorCode);
+}
+
+void TWinSockVClient::RaiseError(int ErrorCode)
+{
+    Fire(OnError, this, ErrorCode);
+}
+
+void TWinSockVClient::Connect(std::uint32_t ToAddress)
+{
+    // A socket that fails below stays open until the next Open, Close or the destructor.
+    Socket = std::make_unique<TAsyncSocket>();
+    if (const int error = Socket->Create(); error != 0) {
+        RaiseError(error);
+        return;
+    }
+    if (const int error = Socket->AsyncSelect(Window.get(), WM_SOCKETNOTICE, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+        error != 0) {
+        RaiseError(error);
+        return;
+    }
+    const int error = Socket->Connect(ToAddress, static_cast<std::uint16_t>(Port));
+    if (error == 0)
+        Window->Post(WM_SOCKETNOTICE, Socket->Handle(), MakeNoticeParam(FD_CONNECT, 0));
+    else if (error != EINPROGRESS)
+        RaiseError(error);
+}
+
+void TWinSockVClient::WndProc(TMessage& Message)
+{
+    if (Message.Msg != WM_SOCKETNOTICE) {
+        DefWindowProc(Message);
+        return;
+    }
+    // A notice for a socket closed meanwhile.
+    if (Message.WParam != SocketHandle())
+        return;
+    if (const int error = NoticeError(Message.LParam); error != 0) {
+        RaiseError(error);
+        return;
+    }
+    switch (NoticeEvent(Message.LParam)) {
+    case FD_READ:
+        ReceiveAvailable();
+        break;
+    case FD_WRITE:
+        SendQueued();
+        break;
+    case FD_CONNECT:
+        Fire(OnConnect, this);
+        break;
+    case FD_CLOSE:
+        Fire(OnDisconnect, this);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWinSockVClient::ReceiveAvailable()
+{
+    bool got = false;
+    for (;;) {
+        AnsiString piece(ReceiveSize, '\0');
+        int error = 0;
+        const long n = Socket ? Socket->Recv(piece.data(), piece.size(), error) : (error = EBADF, -1L);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (error != EWOULDBLOCK) {
+                // The pieces read so far stay queued; no OnRead for them.
+                RaiseError(error);
+                return;
+            }
+            break;
+        }
+        piece.resize(static_cast<std::size_t>(n));
+        ReceiveQueue.Add(piece);
+        got = true;
+    }
+    if (got)
+        Fire(OnRead, this);
+}
+
+void TWinSockVClient::SendQueued()
+{
+    if (SendQueue.Count() == 0) {
+        Fire(OnWrite, this);
+        return;
+    }
+    AnsiString text;
+    for (int i = 0; i < SendQueue.Count(); ++i)
+        text += SendQueue.Strings(i);
+    SendQueue.Clear();
+    int error = 0;
+    const long sent = Socket ? Socket->Send(text.data(), text.size(), error) : (error = EBADF, -1L);
+    if (sent < 0 && error != EWOULDBLOCK) {
+        RaiseError(error);
+        return;
+    }
+    // What the connection did not take waits for the next write notice, which
+    // the socket sends once there is room again.
+    const std::size_t taken = sent < 0 ? 0 : static_cast<std::size_t>(sent);
+    if (taken < text.size())
+        SendQueue.Add(text.substr(taken));
+}

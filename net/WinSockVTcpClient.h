@@ -1,0 +1,76 @@
+#pragma once
+// TWinSockVClient: one outgoing TCP connection driven by socket notices: it
+// resolves the host when needed, connects without blocking, sends queued text
+// and collects received text, reporting every step through events.
+//
+// The program starts the socket libraries once, in main(), before any client
+// exists: hold a TSocketLibrary (platform/async/SocketLibrary.h) for the run.
+
+#include "net/WinSockVGet.h"
+#include "platform/async/LifeGuard.h"
+#include "platform/async/SocketLibrary.h"
+#include "platform/core/NotifyEvent.h"
+#include "platform/core/Persistent.h"
+#include "platform/core/StringList.h"
+
+#include <cstdint>
+#include <memory>
+
+class TAsyncSocket;
+class TMessageWindow;
+struct TMessage;
+
+// The socket notice on the client's hidden window: WParam the socket handle,
+// LParam the FD_* event in the low 16 bits and the error above them.
+constexpr unsigned WM_SOCKETNOTICE = 0x501;
+
+class TWinSockVClient : public TPersistent {
+public:
+    TWinSockVClient();
+    // Closes the connection; no event follows.
+    ~TWinSockVClient() override;
+
+    // Connects to Host and Port (after a lookup when needed); OnConnect or
+    // OnError follows. Starts over from a closed state.
+    void Open();
+    // Cancels a running lookup and closes the socket; no event follows.
+    void Close();
+    // Queues Text and posts a write notice, so that it is sent from the event
+    // loop. Text that the connection cannot take at once stays queued for the
+    // next write notice.
+    void Write(const AnsiString& Text);
+    // All received pieces joined in order; the queue is emptied.
+    AnsiString ReadText();
+    // The current socket's handle; INVALID_SOCKET_HANDLE when there is none.
+    std::uintptr_t SocketHandle() const;
+
+    bool Resolved = false;
+    std::uint32_t Address = 0;  // network byte order; found by the first lookup
+    int Port = 0;
+    AnsiString Host;
+    TStringList SendQueue;
+    TStringList ReceiveQueue;
+
+    TNotifyEvent OnWrite;
+    TNotifyEvent OnDisconnect;
+    TNotifyEvent OnConnect;
+    TNotifyEvent OnRead;
+    TErrorEvent OnError;
+
+    // Bytes asked for per receive call.
+    static constexpr std::size_t ReceiveSize = 8192;
+
+private:
+    void WndProc(TMessage& Message);
+    void LookupResolved(TObject* Sender, std::uint32_t Address, const AnsiString& Name, const TStringList& Aliases);
+    void LookupFailed(TObject* Sender, int ErrorCode);
+    void Connect(std::uint32_t Address);
+    void ReceiveAvailable();
+    void SendQueued();
+    void RaiseError(int ErrorCode);
+
+    std::unique_ptr<TMessageWindow> Window;
+    std::unique_ptr<TWinSockVGetHost> HostLookup;
+    std::unique_ptr<TAsyncSocket> Socket;
+    TLifeGuard guard_;
+};

@@ -6,12 +6,43 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <exception>
+
 TApplication* Application = nullptr;
+
+namespace {
+
+// An error must not cross Qt's event dispatch; it stops here and is reported.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* Receiver, QEvent* Event) override
+    {
+        try {
+            return QApplication::notify(Receiver, Event);
+        } catch (const std::exception& error) {
+            report(error.what());
+        } catch (...) {
+            report("Unknown error");
+        }
+        return false;
+    }
+
+private:
+    static void report(const AnsiString& Message)
+    {
+        if (Application)
+            Application->HandleException(Message);
+    }
+};
+
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv)
 {
     if (!QApplication::instance())
-        own_ = std::make_unique<QApplication>(argc, argv);
+        own_ = std::make_unique<GuardedApplication>(argc, argv);
     UseJapaneseGothicFont();
     Application = this;
 }
@@ -32,12 +63,20 @@ void TApplication::Terminate()
     QApplication::quit();
 }
 
+void TApplication::ProcessMessages()
+{
+    QApplication::processEvents();
+}
+
 void TApplication::ShowError(const AnsiString& Text)
 {
     QMessageBox::critical(nullptr, QStringFromAnsi(Title), QStringFromAnsi(Text));
 }
 
-void TApplication::ProcessMessages()
+void TApplication::HandleException(const AnsiString& Message)
 {
-    QApplication::processEvents();
+    if (OnException)
+        OnException(Message);
+    else
+        ShowError(Message);
 }

@@ -1,17 +1,23 @@
 #pragma once
 // TApplication: the program's application object over QApplication, with the
-// message loop, the screen font and a message box for errors.
+// message loop, the screen font, and the default handler that reports an
+// error left unhandled by an event handler instead of ending the program.
 
 #include "platform/core/AnsiStrings.h"
 
+#include <functional>
 #include <memory>
 
 class QApplication;
 
+// Message: the error's text (CP932).
+using TExceptionEvent = std::function<void(const AnsiString& Message)>;
+
 class TApplication {
 public:
-    // Makes the QApplication (or uses the one that exists) and sets the
-    // Japanese gothic face as every control's font.
+    // Makes the QApplication, unless one exists already (then errors leaving
+    // event handlers are not caught), and sets the Japanese gothic face as
+    // every control's font.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -21,12 +27,15 @@ public:
     // the loop's exit code.
     int Run();
     void Terminate();
-    // Shows Text (CP932) in a modal error box.
-    void ShowError(const AnsiString& Text);
     // Handles every event that is waiting, then returns.
     void ProcessMessages();
+    // Shows Text (CP932) in a modal error box titled Title.
+    void ShowError(const AnsiString& Text);
+    // The default handler: OnException when set, else ShowError.
+    void HandleException(const AnsiString& Message);
 
     AnsiString Title;
+    TExceptionEvent OnException;
 
 private:
     std::unique_ptr<QApplication> own_;

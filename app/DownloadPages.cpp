@@ -1,0 +1,60 @@
+#include "app/DownloadPages.h"
+
+#include "app/Sjis.h"
+#include "platform/widgets/Anchors.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/StdCtrls.h"
+
+TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name)
+{
+    auto* page = new TTabSheet(Owner);
+    page->SetName(Name);
+    page->SetCaption(Name);
+    page->SetPageControl(PCtrl);
+    return page;
+}
+
+TDownloadPages MakeDownloadPages(TComponent* Owner, TControl* Parent, const AnsiString& ErrorText)
+{
+    TDownloadPages p{};
+    p.PCtrl = new TPageControl(Owner);
+    p.PCtrl->SetName("PCtrl");
+    p.PCtrl->SetParent(Parent);
+    p.PCtrl->SetStyle(tsFlatButtons);
+    p.PCtrl->SetAlign(alClient);
+
+    p.TSRead = MakePage(Owner, p.PCtrl, "TSRead");
+    p.PanelRead = new TPanel(Owner);
+    p.PanelRead->SetName("PanelRead");
+    p.PanelRead->SetParent(p.TSRead);
+    p.PanelRead->SetAlign(alClient);
+    p.PanelRead->SetCaption(Sjis("情報取得中"));
+
+    p.TSError = MakePage(Owner, p.PCtrl, "TSError");
+    p.Panel2 = new TPanel(Owner);
+    p.Panel2->SetName("Panel2");
+    p.Panel2->SetParent(p.TSError);
+    p.Panel2->SetHeight(42);
+    p.Panel2->SetAlign(alBottom);
+    p.Panel2->SetCaption("");
+    p.Panel1 = new TPanel(Owner);
+    p.Panel1->SetName("Panel1");
+    p.Panel1->SetParent(p.TSError);
+    p.Panel1->SetAlign(alClient);
+    p.Panel1->SetCaption(ErrorText);
+    p.BtnRetry = new TButton(Owner);
+    p.BtnRetry->SetName("BtnRetry");
+    p.BtnRetry->SetParent(p.Panel2);
+    p.BtnRetry->SetBounds((p.Panel2->Width() - 75) / 2, (42 - 25) / 2, 75, 25);
+    p.BtnRetry->SetCaption(Sjis("再試行"));
+    // Not anchored: the button stays in the middle of the strip.
+    SetAnchors(p.BtnRetry, 0);
+    return p;
+}
+
+void HidePageTabs(TPageControl* PCtrl)
+{
+    for (int i = 0; i < PCtrl->PageCount(); ++i)
+        PCtrl->Pages(i)->SetTabVisible(false);
+}

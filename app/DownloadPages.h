@@ -1,0 +1,33 @@
+#pragma once
+// The reading and error pages that every download frame puts on its page
+// control: "情報取得中" while a list is downloaded, the failure text with a
+// retry button after a failed download.
+
+#include "platform/core/AnsiStrings.h"
+
+class TButton;
+class TComponent;
+class TControl;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+
+struct TDownloadPages {
+    TPageControl* PCtrl;
+    TTabSheet* TSRead;
+    TPanel* PanelRead;
+    TTabSheet* TSError;
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TButton* BtnRetry;
+};
+
+// Makes PCtrl (flat buttons, filling Parent) with the pages TSRead and TSError
+// on it, all owned by Owner. ErrorText is the caption of the error page (CP932).
+TDownloadPages MakeDownloadPages(TComponent* Owner, TControl* Parent, const AnsiString& ErrorText);
+
+// Makes a page with its component name on PCtrl, owned by Owner.
+TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name);
+
+// Hides the tabs of every page of PCtrl: pages are switched by code alone.
+void HidePageTabs(TPageControl* PCtrl);

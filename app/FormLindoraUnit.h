@@ -1,0 +1,26 @@
+#pragma once
+// TFormLindora: the program's one window. It creates the data module, then
+// the configuration frame that fills it; it frees the frame before the data
+// module.
+
+#include "platform/widgets/Forms.h"
+
+class TFrameConfigTv;
+
+class TFormLindora : public TForm {
+    Q_OBJECT
+
+public:
+    // Raises the data module's error (EDatabaseError) when the stored lists
+    // cannot be read; nothing is left behind then.
+    explicit TFormLindora(TComponent* AOwner);
+    ~TFormLindora() override;
+
+    TFrameConfigTv* ConfigFrame = nullptr;
+
+private:
+    void buildForm();
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+};

@@ -1,0 +1,61 @@
+#pragma once
+// TFrameConfigArea: the terrestrial page. The regions on the left, ticked
+// where at least one stored station belongs to them; the stations of the
+// selected region on the right.
+
+#include "platform/widgets/Forms.h"
+
+class TButton;
+class TCheckListBox;
+class TDBListEventRec;
+class TFrameConfigBroadcast;
+class TGetTvLocalArea;
+class TGroupBox;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+
+class TFrameConfigArea : public TFrame {
+    Q_OBJECT
+
+public:
+    // DM must exist: the frame follows the notices of its channel list.
+    explicit TFrameConfigArea(TComponent* AOwner);
+    ~TFrameConfigArea() override;
+
+    // Shows the stored regions, or downloads them when none are stored.
+    void Start();
+
+    TPageControl* PCtrl;
+    TTabSheet* TSRead;
+    TPanel* PanelRead;
+    TTabSheet* TSError;
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TButton* BtnRetry;
+    TTabSheet* TSList;
+    TGroupBox* GroupBox1;
+    TCheckListBox* ChkLbox;
+    TButton* BtnRefresh;
+    TGroupBox* GBoxCh;
+
+    TFrameConfigBroadcast* FrameBroadcast() const { return frameBroadcast_; }
+    TGetTvLocalArea* GetArea() const { return getArea_; }
+
+private:
+    void buildForm();
+    void FillList();
+    void UpdateChecks();
+    void ShowStations();
+    void GetComplete(TObject* Sender);
+    void GetError(TObject* Sender);
+    void ChkLboxClick(TObject* Sender);
+    void ChkLboxClickCheck(TObject* Sender);
+    void BtnRetryClick(TObject* Sender);
+    void BtnRefreshClick(TObject* Sender);
+    void ChannelsChanged(TObject* Sender, TObject* Arg);
+
+    TFrameConfigBroadcast* frameBroadcast_;
+    TGetTvLocalArea* getArea_;
+    TDBListEventRec* channelEvents_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// TFrameConfigBroadcastBsCs: the page of one kind of non-terrestrial
+// broadcasting. Kinds 1 to 3 (BS digital, CS, E2) list that kind's stations to
+// tick; kind 4 (cable) only asks for a postal code.
+
+#include "platform/widgets/Forms.h"
+
+#include <cstdint>
+
+class TButton;
+class TCheckListBox;
+class TEdit;
+class TGetTvOnTvJapanEx;
+class TGroupBox;
+class TLabel;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+
+class TFrameConfigBroadcastBsCs : public TFrame {
+    Q_OBJECT
+
+public:
+    explicit TFrameConfigBroadcastBsCs(TComponent* AOwner);
+    ~TFrameConfigBroadcastBsCs() override;
+
+    // Kinds 1 to 3: shows the reading page and downloads the list; kind 4:
+    // shows the postal-code page.
+    void Start();
+
+    // 1 BS digital, 2 CS, 3 E2, 4 CATV; set by the creator right after creation.
+    std::uint8_t Kind = 0;
+
+    TPageControl* PCtrl;
+    TTabSheet* TSRead;
+    TPanel* PanelRead;
+    TTabSheet* TSError;
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TButton* BtnRetry;
+    TTabSheet* TSList;
+    TGroupBox* GBoxCh;
+    TCheckListBox* ChkLbox;
+    TButton* BtnRefresh;
+    TTabSheet* TSZip;
+    TLabel* Label1;
+    TEdit* EditZip;
+    TButton* BtnZipOk;
+    TTabSheet* TSZipArea;
+
+    TGetTvOnTvJapanEx* GetChannels() const { return getChannels_; }
+
+private:
+    void buildForm();
+    void hideTabs();
+    void FillList();
+    void GetComplete(TObject* Sender);
+    void GetError(TObject* Sender);
+    void BtnRetryClick(TObject* Sender);
+    void ChkLboxClickCheck(TObject* Sender);
+
+    TGetTvOnTvJapanEx* getChannels_;
+};

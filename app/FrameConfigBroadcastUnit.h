@@ -1,0 +1,50 @@
+#pragma once
+// TFrameConfigBroadcast: the terrestrial stations of one region as a check
+// list; each tick stores the station at once, each untick deletes it.
+
+#include "platform/widgets/Forms.h"
+
+class TButton;
+class TCheckListBox;
+class TGetTvChOnTvJapanUv;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+
+class TFrameConfigBroadcast : public TFrame {
+    Q_OBJECT
+
+public:
+    explicit TFrameConfigBroadcast(TComponent* AOwner);
+    ~TFrameConfigBroadcast() override;
+
+    // Shows the reading page and downloads the stations of the region AAreaCode.
+    void Start(const AnsiString& AAreaCode);
+    // Shows the reading page; the page tabs stay hidden from then on.
+    void Reset();
+
+    // The form's components (owned by the frame as their owner).
+    TPageControl* PCtrl;
+    TTabSheet* TSRead;
+    TPanel* PanelRead;
+    TTabSheet* TSError;
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TButton* BtnRetry;
+    TTabSheet* TSList;
+    TCheckListBox* ChkLboxBroadcast;
+
+    TGetTvChOnTvJapanUv* GetChannels() const { return getChannels_; }
+    // The region of the last Start, asked for again by the retry button.
+    AnsiString AreaCode;
+
+private:
+    void buildForm();
+    void FillList();
+    void GetComplete(TObject* Sender);
+    void GetError(TObject* Sender);
+    void BtnRetryClick(TObject* Sender);
+    void ChkLboxBroadcastClickCheck(TObject* Sender);
+
+    TGetTvChOnTvJapanUv* getChannels_;
+};

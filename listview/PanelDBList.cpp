@@ -1,0 +1,122 @@
+#include "listview/PanelDBList.h"
+
+#include "db/DBList.h"
+#include "listview/ListViewV.h"
+#include "platform/widgets/Fonts.h"
+
+TPanelDBList::TPanelDBList(TComponent* AOwner) : TPanel(AOwner)
+{
+    ListEvents = new TDBListEventRec();
+    ListEvents->OnAdd = [this](TObject* Sender, TObject* Arg) { ListAdded(Sender, Arg); };
+    ListEvents->OnDelete = [this](TObject* Sender, TObject* Arg) { ListDeleted(Sender, Arg); };
+    ListEvents->OnClear = [this](TObject* Sender, TObject* Arg) { ListCleared(Sender, Arg); };
+    ListView = new TListViewV(this);
+    ListView->SetParent(this);
+    ListView->SetAlign(alClient);
+    ListView->OnDrawCell = [this](TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State) {
+        ListViewDrawCell(Canvas, ACol, ARow, Rect, State);
+    };
+    ListView->DrawStyle = dsOwnerDraw;
+    // A character height of 16 pixels, in a face that holds Japanese; header
+    // and rows take the view's font.
+    ListView->SetFont(JapaneseGothicFont(16));
+}
+
+TPanelDBList::~TPanelDBList()
+{
+    delete ListView;
+    ListView = nullptr;
+    delete ListEvents;
+    ListEvents = nullptr;
+}
+
+int TPanelDBList::ItemIndex() const
+{
+    return ListView->ItemIndex();
+}
+
+void TPanelDBList::SetItemIndex(int Value)
+{
+    ListView->SetItemIndex(Value);
+}
+
+void TPanelDBList::AddColumn(const AnsiString& Caption, int Width, bool Fixed)
+{
+    TListViewVColumn* column = ListView->Columns->Add();
+    column->SetCaption(Caption);
+    column->SetWidth(Width);
+    column->Fixed = Fixed;
+}
+
+void TPanelDBList::ClearColumns()
+{
+    ListView->Columns->Clear();
+}
+
+void TPanelDBList::SaveSelection()
+{
+    SavedIndex = ItemIndex();
+}
+
+void TPanelDBList::RestoreSelection()
+{
+    if (SavedIndex < ListView->Items->Count())
+        SetItemIndex(SavedIndex);
+    if (ItemIndex() == -1 && ListView->Items->Count() > 0)
+        SetItemIndex(0);
+}
+
+void TPanelDBList::AddItem(TDBListItem* Record)
+{
+    SaveSelection();
+    ListView->Items->Add()->Data = Record;
+    RestoreSelection();
+}
+
+void TPanelDBList::DeleteItem(int Index)
+{
+    SaveSelection();
+    ListView->Items->Delete(Index);
+    RestoreSelection();
+}
+
+void TPanelDBList::RemoveItem(TDBListItem* Record)
+{
+    const int index = IndexOfData(Record);
+    if (index != -1)
+        DeleteItem(index);
+}
+
+void TPanelDBList::ClearItems()
+{
+    ListView->Items->Clear();
+}
+
+int TPanelDBList::IndexOfData(const TDBListItem* Record) const
+{
+    for (int i = 0; i < ListView->Items->Count(); ++i)
+        if (ListView->Items->Items(i)->Data == Record)
+            return i;
+    return -1;
+}
+
+void TPanelDBList::ListAdded(TObject*, TObject* Arg)
+{
+    AddItem(dynamic_cast<TDBListItem*>(Arg));
+}
+
+void TPanelDBList::ListDeleted(TObject*, TObject* Arg)
+{
+    RemoveItem(dynamic_cast<TDBListItem*>(Arg));
+}
+
+void TPanelDBList::ListCleared(TObject*, TObject*)
+{
+    ClearItems();
+}
+
+void TPanelDBList::ListViewDrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State)
+{
+    TObject* data = ListView->Items->Items(ARow)->Data;
+    DrawCell(Canvas, ACol, ARow, Rect, State, dynamic_cast<TDBListItem*>(data));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// TPanelDBList: shows the records of the stored channel list as rows of a
+// column list view and follows the list's add, delete and clear notices,
+// keeping a row selected whenever there is one. Rows refer to the records;
+// nothing is copied. A subclass adds the columns and draws the cells.
+
+#include "platform/widgets/ListBox.h"
+#include "platform/widgets/Panel.h"
+
+class TDBListEventRec;
+class TDBListItem;
+class TListViewV;
+
+class TPanelDBList : public TPanel {
+    Q_OBJECT
+
+public:
+    // The data module must exist: the receiver attaches to its channel list.
+    explicit TPanelDBList(TComponent* AOwner);
+    // Frees the view, then the receiver, which detaches itself.
+    ~TPanelDBList() override;
+
+    TDBListEventRec* ListEvents = nullptr;
+    // Selected row remembered across a row change.
+    int SavedIndex = -1;
+    TListViewV* ListView = nullptr;
+
+    int ItemIndex() const;
+    void SetItemIndex(int Value);
+
+    void AddColumn(const AnsiString& Caption, int Width, bool Fixed);
+    void ClearColumns();
+    void AddItem(TDBListItem* Record);
+    // Raises EListError for an index outside the rows.
+    void DeleteItem(int Index);
+    // Deletes the first row showing this very record; nothing when none does.
+    void RemoveItem(TDBListItem* Record);
+    // Empties the view; the selection is not touched.
+    void ClearItems();
+    // First row, from row 0 on, whose record is this very object; -1 when none.
+    int IndexOfData(const TDBListItem* Record) const;
+
+protected:
+    // Paints the whole cell rectangle for Record (nullptr while the row has no record yet).
+    virtual void DrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State,
+                          TDBListItem* Record) = 0;
+
+    void SaveSelection();
+    void RestoreSelection();
+
+private:
+    void ListAdded(TObject* Sender, TObject* Arg);
+    void ListDeleted(TObject* Sender, TObject* Arg);
+    void ListCleared(TObject* Sender, TObject* Arg);
+    void ListViewDrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State);
+};

@@ -24,6 +24,8 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+# Keep the source tree free of bytecode caches.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import listings  # noqa: E402
@@ -354,7 +356,7 @@ def main(argv=None):
     signal.signal(signal.SIGINT, on_signal)
     if args.exit_on_eof:
         def watch_stdin():
-            while sys.stdin.buffer.read(4096):
+            while os.read(sys.stdin.fileno(), 4096):
                 pass
             stop.set()
         threading.Thread(target=watch_stdin, daemon=True).start()

@@ -1,0 +1,55 @@
+#pragma once
+// TGetTvOnTvJapanEx: downloads the station list of one kind of non-terrestrial
+// broadcasting (BS digital, CS, E2) from the listing site's programme grid
+// page, asked for with a fixed site code per kind.
+
+#include "platform/core/AnsiStrings.h"
+#include "platform/core/NotifyEvent.h"
+#include "platform/core/Persistent.h"
+
+#include <memory>
+#include <string_view>
+
+class TDBTvBroadcastItems;
+class TWinSockVHttpClient;
+
+// "BSデジタル" in code page 932: the genre of every station cut here.
+inline constexpr std::string_view kSatelliteGenre = "\x42\x53\x83\x66\x83\x57\x83\x5E\x83\x8B";
+
+// The site code of a broadcast kind (1 BS digital, 2 CS, 3 E2, 4 CATV);
+// empty for any other kind.
+std::string_view SiteCodeOfKind(int Kind);
+
+class TGetTvOnTvJapanEx : public TObject {
+public:
+    TGetTvOnTvJapanEx();
+    ~TGetTvOnTvJapanEx() override;
+
+    TWinSockVHttpClient* Client() const { return client_.get(); }
+    // The stations of the last page cut; never stored.
+    TDBTvBroadcastItems* Channels() const { return channels_.get(); }
+
+    AnsiString SiteCode;  // sent as "tikicd"; kept by a start with an unknown kind
+    int PageIndex = 0;    // zero-based page; the request sends PageIndex + 1
+    int RetryCount = 0;   // retries made since Start
+
+    // Sender: this retriever. Raised when every attempt has failed.
+    TNotifyEvent OnError;
+    // Sender: this retriever. Raised when at least one station was cut.
+    TNotifyEvent OnComplete;
+
+    // Asks for the stations of broadcast kind Kind; returns at once.
+    void Start(int Kind);
+    void Request();
+    // Cuts the stations of Body into Channels; true when there is at least one.
+    bool Parse(const AnsiString& Body);
+    // After a failed attempt: asks again, or raises OnError after the last retry.
+    void Retry();
+
+private:
+    void ClientReceived(TObject* Sender, const AnsiString& Body);
+    void ClientError(TObject* Sender, int ErrorCode);
+
+    std::unique_ptr<TWinSockVHttpClient> client_;
+    std::unique_ptr<TDBTvBroadcastItems> channels_;
+};

@@ -1,0 +1,133 @@
+#include "retrieval/GetTvChOnTvJapanUv.h"
+
+#include "db/DBTvBroadcast.h"
+#include "net/WinSockVHttpClient.h"
+#include "platform/core/DateTime.h"
+#include "retrieval/ListingHost.h"
+#include "retrieval/StringCutter.h"
+
+namespace {
+
+AnsiString Between(std::string_view Start, std::string_view End, std::string_view Entry)
+{
+    AnsiString value;
+    CopyBetween(Start, End, Entry, value);
+    return value;
+}
+
+// Entry: one option, e.g. value="...&tikicd=0080&...&page=2&...#12" >name</OPTION><!-- 12 -
+void FillChannel(std::string_view Entry, TDBTvBroadcastItem& Channel, std::int32_t ModeInt,
+                 std::string_view GenreName)
+{
+    // A missing, empty or unreadable page number counts as page 1. The
+    // subtraction wraps like 32-bit arithmetic instead of overflowing.
+    const int page = StrToIntDef(Between("&page=", "&", Entry), 1);
+    Channel.PageNo = static_cast<std::int32_t>(static_cast<std::int64_t>(page) - 1);
+    Channel.AreaStr = Between("&tikicd=", "&", Entry);
+    Channel.Name = Between(" >", "<", Entry);
+    Channel.UseTvGuide = true;
+    Channel.ChannelNo = StrToIntDef(Between("#", "\"", Entry), 0);
+    Channel.ChannelEx = -1;
+    Channel.ModeInt = ModeInt;
+    Channel.GenreName = AnsiString(GenreName);
+}
+
+}  // namespace
+
+bool CutStationPage(std::string_view Page, TDBTvBroadcastItems& Channels, std::int32_t ModeInt,
+                    std::string_view GenreName)
+{
+    Channels.Clear();
+    const std::string_view section = TStringCutter(Page).CopyBetween(kSelectorMarker, kSelectorEndMarker);
+    if (section.empty())
+        return false;
+    TStringCutter options(section);
+    while (!options.Empty()) {
+        // A missing "<OPTION " does not stop the cut: the text before the
+        // next "->" is then taken as an option.
+        const std::string_view entry = options.CutBetween(kOptionMarker, kOptionEndMarker);
+        if (entry.empty())
+            break;
+        FillChannel(entry, *Channels.AddNew(), ModeInt, GenreName);
+    }
+    return Channels.Count() > 0;
+}
+
+void SetGridRequest(TWinSockVHttpClient& Client, std::string_view Tikicd, int PageNumber)
+{
+    const TDateTime now = Now();
+    ApplyListingHost(Client);
+    Client.Path = AnsiString(kGridPath);
+    Client.Params.Clear();
+    // An empty value leaves its parameter out.
+    Client.Params.SetValues("frame", "off");
+    Client.Params.SetValues("tikicd", Tikicd);
+    Client.Params.SetValues("way", "v");
+    Client.Params.SetValues("page", IntToStr(PageNumber));
+    Client.Params.SetValues("genre", "all");
+    Client.Params.SetValues("hour_select", "6");
+    Client.Params.SetValues("s_hiduke", FormatDateTime("yyyymmdd", now));
+    Client.Params.SetValues("s_jikan", FormatDateTime("hhnn", now));
+}
+
+TGetTvChOnTvJapanUv::TGetTvChOnTvJapanUv()
+    : client_(std::make_unique<TWinSockVHttpClient>())
+{
+    client_->EucJpToShiftJis = true;
+    client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
+    client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
+    client_->Port = 80;
+    channels_ = std::make_unique<TDBTvBroadcastItems>();
+}
+
+TGetTvChOnTvJapanUv::~TGetTvChOnTvJapanUv()
+{
+    channels_.reset();
+    client_.reset();
+}
+
+void TGetTvChOnTvJapanUv::Start(const AnsiString& AreaCode)
+{
+    RetryCount = 0;
+    this->AreaCode = AreaCode;
+    Page = 1;
+    Request();
+}
+
+void TGetTvChOnTvJapanUv::Request()
+{
+    SetGridRequest(*client_, AreaCode, Page);
+    client_->Get();
+}
+
+bool TGetTvChOnTvJapanUv::Parse(const AnsiString& Body)
+{
+    return CutStationPage(Body, *channels_, 0, kTerrestrialGenre);
+}
+
+void TGetTvChOnTvJapanUv::Retry()
+{
+    if (RetryCount < kMaxRetries) {
+        ++RetryCount;
+        // Ask again over a new connection: a server that closes after every
+        // answer may already have closed the one the last answer came on,
+        // and a request written there would be lost and spend a retry.
+        client_->Connected = false;
+        Request();
+    } else {
+        Fire(OnError, this);
+    }
+}
+
+void TGetTvChOnTvJapanUv::ClientReceived(TObject*, const AnsiString& Body)
+{
+    if (Parse(Body))
+        Fire(OnComplete, this);
+    else
+        Retry();
+}
+
+void TGetTvChOnTvJapanUv::ClientError(TObject*, int)
+{
+    Retry();
+}

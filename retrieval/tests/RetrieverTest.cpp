@@ -1,0 +1,567 @@
+// The three retrievers against the demo listing site over real HTTP.
+
+#include "db/DBTvBroadcast.h"
+#include "db/DBTvLocalArea.h"
+#include "net/WinSockVHttpClient.h"
+#include "platform/async/SocketLibrary.h"
+#include "platform/core/DateTime.h"
+#include "retrieval/GetTvChOnTvJapanEx.h"
+#include "retrieval/GetTvChOnTvJapanUv.h"
+#include "retrieval/GetTvLocalArea.h"
+#include "retrieval/ListingHost.h"
+#include "retrieval/tests/support/DemoSite.h"
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using retrievaltest::DemoSite;
+using retrievaltest::fromHex;
+using namespace std::chrono_literals;
+
+// What a retriever raised, and with which sender.
+struct Outcome {
+    int complete = 0;
+    int error = 0;
+    bool senderOk = true;
+    int total() const { return complete + error; }
+};
+
+template <class Retriever>
+void watch(Retriever& r, Outcome& o)
+{
+    r.OnComplete = [&r, &o](TObject* Sender) {
+        ++o.complete;
+        o.senderOk = o.senderOk && Sender == &r;
+    };
+    r.OnError = [&r, &o](TObject* Sender) {
+        ++o.error;
+        o.senderOk = o.senderOk && Sender == &r;
+    };
+}
+
+struct Area {
+    std::string AreaStr;
+    std::string Name;
+    bool operator==(const Area&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Area& a)
+{
+    return os << "{" << a.AreaStr << "}";
+}
+
+struct Station {
+    int PageNo;
+    int ChannelNo;
+    std::string AreaStr;
+    std::string Name;
+    bool operator==(const Station&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Station& s)
+{
+    return os << "{page " << s.PageNo << ", ch " << s.ChannelNo << ", " << s.AreaStr << "}";
+}
+
+std::vector<Area> areasOf(const TDBTvLocalAreaItems& list)
+{
+    std::vector<Area> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back({list.Items(i)->AreaStr, list.Items(i)->Name});
+    return out;
+}
+
+std::vector<Station> stationsOf(const TDBTvBroadcastItems& list)
+{
+    std::vector<Station> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TDBTvBroadcastItem* c = list.Items(i);
+        out.push_back({c->PageNo, c->ChannelNo, c->AreaStr, c->Name});
+    }
+    return out;
+}
+
+// What the site itself says the pages hold.
+std::vector<Area> siteAreas()
+{
+    std::vector<Area> out;
+    for (const auto& row : DemoSite::dump("areas"))
+        out.push_back({row.at(0), fromHex(row.at(1))});
+    return out;
+}
+
+std::vector<Station> siteStations(const std::string& tikicd)
+{
+    std::vector<Station> out;
+    for (const auto& row : DemoSite::dump(tikicd))
+        out.push_back({std::stoi(row.at(0)), std::stoi(row.at(1)), row.at(2), fromHex(row.at(3))});
+    return out;
+}
+
+// The request line a retriever sends at time T.
+std::string areaLine(TDateTime T)
+{
+    return "GET /areachange/areaselect.php3?s_hiduke=" + FormatDateTime("yyyymmdd", T) +
+           "&s_jikan=" + FormatDateTime("hhnn", T) + "&tv=1&force=1 HTTP/1.0";
+}
+
+std::string gridLine(const std::string& tikicd, TDateTime T)
+{
+    return "GET /program/gridNormal.php?frame=off" + (tikicd.empty() ? std::string() : "&tikicd=" + tikicd) +
+           "&way=v&page=1&genre=all&hour_select=6&s_hiduke=" + FormatDateTime("yyyymmdd", T) +
+           "&s_jikan=" + FormatDateTime("hhnn", T) + " HTTP/1.0";
+}
+
+// The request line without its date and time, for comparing two requests.
+std::string withoutTime(const std::string& line)
+{
+    return std::regex_replace(line, std::regex("s_hiduke=[0-9]*&s_jikan=[0-9]*"), "s_hiduke=&s_jikan=");
+}
+
+class Retrievers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::ensureCoreApplication(); }
+
+    // Starts a demo site with Args and points the retrievers at it.
+    DemoSite& startSite(const std::vector<std::string>& Args = {})
+    {
+        sites_.push_back(std::make_unique<DemoSite>(Args));
+        EXPECT_TRUE(sites_.back()->ok()) << "the demo site did not start";
+        host_.reset();
+        host_.emplace(kListingHostVariable, sites_.back()->hostSetting());
+        return *sites_.back();
+    }
+
+    // Runs the event loop until the retriever has raised its outcome, then a
+    // little longer so that a second, wrong outcome would show.
+    static void settle(const Outcome& o, int expected = 1)
+    {
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return o.total() >= expected; }, 20s))
+            << "no outcome from the retriever";
+        testsupport::pumpFor(150ms);
+    }
+
+    testsupport::TempDir home_;
+    testsupport::EnvValue xdg_{"XDG_DATA_HOME", home_.str()};
+    TSocketLibrary sockets_;
+    std::vector<std::unique_ptr<DemoSite>> sites_;
+    std::optional<testsupport::EnvValue> host_;
+};
+
+// --- Requests ---------------------------------------------------------------
+
+enum class Kind { Area, Terrestrial, Satellite };
+
+struct RequestCase {
+    const char* name;
+    Kind kind;
+    std::string areaCode;  // Terrestrial
+    int broadcast;         // Satellite
+    std::string tikicd;    // expected; empty: none sent
+    bool completes;
+};
+
+std::ostream& operator<<(std::ostream& os, const RequestCase& c)
+{
+    return os << c.name;
+}
+
+class RequestLines : public Retrievers, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(RequestLines, AreExactlyAsTheSiteExpects)
+{
+    const RequestCase& c = GetParam();
+    DemoSite& site = startSite();
+    Outcome o;
+    TGetTvLocalArea area;
+    TGetTvChOnTvJapanUv uv;
+    TGetTvOnTvJapanEx ex;
+    watch(area, o);
+    watch(uv, o);
+    watch(ex, o);
+
+    const TDateTime before = Now();
+    switch (c.kind) {
+    case Kind::Area: area.Start(); break;
+    case Kind::Terrestrial: uv.Start(c.areaCode); break;
+    case Kind::Satellite: ex.Start(c.broadcast); break;
+    }
+    settle(o);
+    const TDateTime after = Now();
+
+    EXPECT_EQ(o.complete, c.completes ? 1 : 0);
+    EXPECT_EQ(o.error, c.completes ? 0 : 1);
+    // A failing station download asks four times, always the same.
+    const auto lines = site.requestLines();
+    ASSERT_EQ(lines.size(), c.kind == Kind::Area || c.completes ? 1u : 4u);
+    for (const std::string& line : lines) {
+        if (c.kind == Kind::Area)
+            EXPECT_TRUE(line == areaLine(before) || line == areaLine(after)) << line;
+        else
+            EXPECT_TRUE(line == gridLine(c.tikicd, before) || line == gridLine(c.tikicd, after)) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Retrievers, RequestLines,
+    ::testing::Values(RequestCase{"regions", Kind::Area, "", 0, "", true},
+                      RequestCase{"terrestrial", Kind::Terrestrial, "0080", 0, "0080", true},
+                      RequestCase{"terrestrial_without_area", Kind::Terrestrial, "", 0, "", false},
+                      RequestCase{"bs_digital", Kind::Satellite, "", 1, "3001", true},
+                      RequestCase{"cs", Kind::Satellite, "", 2, "1000", true},
+                      RequestCase{"e2", Kind::Satellite, "", 3, "3003", true},
+                      RequestCase{"catv", Kind::Satellite, "", 4, "3003", true},
+                      RequestCase{"unknown_kind_first", Kind::Satellite, "", 7, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Retrievers, KindsThreeAndFourSendTheSameRequest)
+{
+    DemoSite& site = startSite();
+    Outcome o;
+    TGetTvOnTvJapanEx ex;
+    watch(ex, o);
+    ex.Start(3);
+    settle(o);
+    const auto e2 = stationsOf(*ex.Channels());
+    ex.Start(4);
+    settle(o, 2);
+    EXPECT_EQ(o.complete, 2);
+    EXPECT_EQ(stationsOf(*ex.Channels()), e2);
+    const auto lines = site.requestLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(withoutTime(lines[0]), withoutTime(lines[1]));
+}
+
+TEST_F(Retrievers, UnknownKindKeepsTheLastSiteCode)
+{
+    DemoSite& site = startSite();
+    Outcome o;
+    TGetTvOnTvJapanEx ex;
+    watch(ex, o);
+    ex.Start(2);
+    settle(o);
+    ex.Start(0);
+    settle(o, 2);
+    EXPECT_EQ(o.complete, 2);
+    EXPECT_EQ(ex.SiteCode, "1000");
+    const auto lines = site.requestLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(withoutTime(lines[0]), withoutTime(lines[1]));
+}
+
+// --- Records ----------------------------------------------------------------
+
+TEST_F(Retrievers, RegionsAreCutAndASecondDownloadAppends)
+{
+    startSite();
+    const auto expected = siteAreas();
+    ASSERT_GT(expected.size(), 40u);
+    Outcome o;
+    TGetTvLocalArea area;
+    watch(area, o);
+    area.Start();
+    settle(o);
+    ASSERT_EQ(o.complete, 1);
+    EXPECT_TRUE(o.senderOk);
+    EXPECT_EQ(areasOf(*area.Areas()), expected);
+    EXPECT_FALSE(area.Areas()->SyncDB);
+
+    area.Start();
+    settle(o, 2);
+    ASSERT_EQ(o.complete, 2);
+    auto twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    EXPECT_EQ(areasOf(*area.Areas()), twice);
+    EXPECT_EQ(o.error, 0);
+}
+
+TEST_F(Retrievers, TerrestrialStationsAreCut)
+{
+    startSite();
+    for (const std::string code : {"0010", "0080", "0131", "0160"}) {
+        Outcome o;
+        TGetTvChOnTvJapanUv uv;
+        watch(uv, o);
+        uv.Start(code);
+        settle(o);
+        ASSERT_EQ(o.complete, 1) << code;
+        EXPECT_TRUE(o.senderOk);
+        EXPECT_EQ(stationsOf(*uv.Channels()), siteStations(code)) << code;
+        for (int i = 0; i < uv.Channels()->Count(); ++i) {
+            const TDBTvBroadcastItem* c = uv.Channels()->Items(i);
+            EXPECT_EQ(c->ModeInt, 0);
+            EXPECT_EQ(c->GenreName, kTerrestrialGenre);
+            EXPECT_EQ(c->ChannelEx, -1);
+            EXPECT_TRUE(c->UseTvGuide);
+        }
+    }
+}
+
+TEST_F(Retrievers, SatelliteStationsAreCutAsBsDigital)
+{
+    startSite();
+    for (int kind : {1, 2, 3}) {
+        Outcome o;
+        TGetTvOnTvJapanEx ex;
+        watch(ex, o);
+        ex.Start(kind);
+        settle(o);
+        ASSERT_EQ(o.complete, 1) << kind;
+        EXPECT_TRUE(o.senderOk);
+        EXPECT_EQ(stationsOf(*ex.Channels()), siteStations(std::string(SiteCodeOfKind(kind)))) << kind;
+        for (int i = 0; i < ex.Channels()->Count(); ++i) {
+            const TDBTvBroadcastItem* c = ex.Channels()->Items(i);
+            EXPECT_EQ(c->ModeInt, 1);
+            EXPECT_EQ(c->GenreName, kSatelliteGenre);
+            EXPECT_EQ(c->ChannelEx, -1);
+            EXPECT_TRUE(c->UseTvGuide);
+        }
+    }
+}
+
+// Half-width katakana and JIS kanji arrive as Shift-JIS.
+TEST_F(Retrievers, NamesArriveInShiftJis)
+{
+    startSite();
+    Outcome o;
+    TGetTvChOnTvJapanUv uv;
+    watch(uv, o);
+    uv.Start("0080");
+    settle(o);
+    ASSERT_EQ(o.complete, 1);
+    ASSERT_GE(uv.Channels()->Count(), 7);
+    EXPECT_EQ(uv.Channels()->Items(6)->Name, "\xC3\xDA\xCB\xDE\x93\x8C\x8B\x9E");  // ﾃﾚﾋﾞ東京
+    EXPECT_EQ(uv.Channels()->Items(6)->PageNo, 1);
+    EXPECT_EQ(uv.Channels()->Items(6)->ChannelNo, 12);
+}
+
+// The site may be slow, trickle, leave the length out, keep the connection
+// open or ask for credentials: the lists come out whole all the same.
+TEST_F(Retrievers, SiteManners)
+{
+    const std::vector<std::vector<std::string>> manners = {
+        {"--trickle", "97"},
+        {"--no-content-length"},
+        {"--delay", "0.3"},
+        {"--keep-alive"},
+        {"--auth", "basic", "--user", "", "--password", ""},
+        {"--auth", "digest", "--user", "", "--password", ""},
+    };
+    const auto expected = siteStations("3001");
+    for (const auto& manner : manners) {
+        startSite(manner);
+        Outcome o;
+        TGetTvOnTvJapanEx ex;
+        watch(ex, o);
+        for (int round = 1; round <= 2; ++round) {
+            ex.Start(1);
+            settle(o, round);
+            ASSERT_EQ(o.complete, round) << manner[0];
+            EXPECT_EQ(stationsOf(*ex.Channels()), expected) << manner[0];
+        }
+        EXPECT_EQ(o.error, 0) << manner[0];
+    }
+}
+
+// --- Failures and retries ---------------------------------------------------
+
+TEST_F(Retrievers, StationDownloadSucceedsAtTheSecondAttempt)
+{
+    const auto expected = siteStations("0080");
+    for (const std::string mode : {"500", "404", "reset", "close", "mid-body", "no-markers"}) {
+        DemoSite& site = startSite({"--fail-first", "1", "--fail-with", mode});
+        Outcome o;
+        TGetTvChOnTvJapanUv uv;
+        watch(uv, o);
+        uv.Start("0080");
+        settle(o);
+        EXPECT_EQ(o.complete, 1) << mode;
+        EXPECT_EQ(o.error, 0) << mode;
+        EXPECT_EQ(uv.RetryCount, 1) << mode;
+        EXPECT_EQ(site.requestLines().size(), 2u) << mode;
+        EXPECT_EQ(stationsOf(*uv.Channels()), expected) << mode;
+    }
+    DemoSite& site = startSite({"--fail-first", "1", "--fail-with", "reset"});
+    Outcome o;
+    TGetTvOnTvJapanEx ex;
+    watch(ex, o);
+    ex.Start(2);
+    settle(o);
+    EXPECT_EQ(o.complete, 1);
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(site.requestLines().size(), 2u);
+}
+
+// The fifth request would succeed: a retriever that asked once more would complete.
+TEST_F(Retrievers, FourFailuresRaiseOnErrorOnce)
+{
+    for (const std::string mode : {"500", "reset"}) {
+        {
+            DemoSite& site = startSite({"--fail-first", "4", "--fail-with", mode});
+            Outcome o;
+            TGetTvChOnTvJapanUv uv;
+            watch(uv, o);
+            uv.Start("0010");
+            settle(o);
+            EXPECT_EQ(o.error, 1) << mode;
+            EXPECT_EQ(o.complete, 0) << mode;
+            EXPECT_TRUE(o.senderOk);
+            EXPECT_EQ(site.requestLines().size(), 4u) << mode;
+        }
+        {
+            DemoSite& site = startSite({"--fail-first", "4", "--fail-with", mode});
+            Outcome o;
+            TGetTvOnTvJapanEx ex;
+            watch(ex, o);
+            ex.Start(1);
+            settle(o);
+            EXPECT_EQ(o.error, 1) << mode;
+            EXPECT_EQ(o.complete, 0) << mode;
+            EXPECT_EQ(site.requestLines().size(), 4u) << mode;
+            // A new start counts its retries afresh.
+            ex.Start(1);
+            settle(o, 2);
+            EXPECT_EQ(o.complete, 1) << mode;
+            EXPECT_EQ(ex.RetryCount, 0) << mode;
+        }
+    }
+}
+
+TEST_F(Retrievers, RegionDownloadFailsAtOnceAndKeepsItsAreas)
+{
+    startSite();
+    Outcome o;
+    TGetTvLocalArea area;
+    watch(area, o);
+    area.Start();
+    settle(o);
+    ASSERT_EQ(o.complete, 1);
+    const auto before = areasOf(*area.Areas());
+
+    DemoSite& failing = startSite({"--fail-first", "1", "--fail-with", "reset"});
+    area.Start();
+    settle(o, 2);
+    EXPECT_EQ(o.error, 1);
+    EXPECT_EQ(o.complete, 1);
+    EXPECT_EQ(failing.requestLines().size(), 1u);
+    EXPECT_EQ(areasOf(*area.Areas()), before);
+}
+
+// An error page is still a page: it completes, with no region in it.
+TEST_F(Retrievers, RegionErrorPageCompletesEmpty)
+{
+    startSite({"--status", "500"});
+    Outcome o;
+    TGetTvLocalArea area;
+    watch(area, o);
+    area.Start();
+    settle(o);
+    EXPECT_EQ(o.complete, 1);
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(area.Areas()->Count(), 0);
+}
+
+TEST_F(Retrievers, UnreachableSiteRaisesOnError)
+{
+    // A port the site has just given up is closed.
+    int port = 0;
+    {
+        DemoSite gone;
+        ASSERT_TRUE(gone.ok());
+        port = gone.port();
+    }
+    testsupport::EnvValue host(kListingHostVariable, "127.0.0.1:" + std::to_string(port));
+    Outcome o;
+    TGetTvLocalArea area;
+    TGetTvOnTvJapanEx ex;
+    watch(area, o);
+    watch(ex, o);
+    area.Start();
+    ex.Start(1);
+    settle(o, 2);
+    EXPECT_EQ(o.error, 2);
+    EXPECT_EQ(o.complete, 0);
+}
+
+// The retriever may be freed in its own handler.
+TEST_F(Retrievers, HandlerMayFreeTheRetriever)
+{
+    startSite({"--fail-first", "1"});
+    auto uv = std::make_unique<TGetTvChOnTvJapanUv>();
+    auto area = std::make_unique<TGetTvLocalArea>();
+    int done = 0;
+    // Nothing in the handler may touch its captures after the reset.
+    uv->OnComplete = [&](TObject*) { ++done; uv.reset(); };
+    area->OnComplete = [&](TObject*) { ++done; area.reset(); };
+    uv->Start("0010");
+    area->Start();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 2; }, 20s));
+    EXPECT_EQ(uv, nullptr);
+    EXPECT_EQ(area, nullptr);
+}
+
+// --- The host setting -------------------------------------------------------
+
+TEST(ListingHostSetting, Forms)
+{
+    struct Case {
+        const char* setting;
+        const char* host;
+        std::optional<int> port;
+    };
+    const Case cases[] = {
+        {"listing.example", "listing.example", std::nullopt},
+        {"127.0.0.1:8080", "127.0.0.1", 8080},
+        {"  listing.example:81 \n", "listing.example", 81},
+        {"listing.example:65535", "listing.example", 65535},
+        {"listing.example:0", "listing.example:0", std::nullopt},
+        {"listing.example:65536", "listing.example:65536", std::nullopt},
+        {"listing.example:http", "listing.example:http", std::nullopt},
+        {"listing.example:", "listing.example:", std::nullopt},
+        {":8080", ":8080", std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const TListingHost site = ParseListingHost(c.setting);
+        EXPECT_EQ(site.Host, c.host) << c.setting;
+        EXPECT_EQ(site.Port, c.port) << c.setting;
+    }
+}
+
+TEST(ListingHostSetting, DefaultAndClientPort)
+{
+    testsupport::ensureCoreApplication();
+    testsupport::TempDir home;
+    testsupport::EnvValue xdg("XDG_DATA_HOME", home.str());
+    for (const std::optional<std::string>& unset : {std::optional<std::string>(), std::optional<std::string>("  ")}) {
+        testsupport::EnvValue host(kListingHostVariable, unset);
+        EXPECT_EQ(ListingHost().Host, kDefaultListingHost);
+        EXPECT_FALSE(ListingHost().Port.has_value());
+    }
+    TGetTvLocalArea area;
+    EXPECT_EQ(area.Client()->Port, 80);
+    {
+        testsupport::EnvValue host(kListingHostVariable, "127.0.0.1");
+        ApplyListingHost(*area.Client());
+        EXPECT_EQ(area.Client()->Host, "127.0.0.1");
+        EXPECT_EQ(area.Client()->Port, 80);
+    }
+    {
+        testsupport::EnvValue host(kListingHostVariable, "localhost:8008");
+        ApplyListingHost(*area.Client());
+        EXPECT_EQ(area.Client()->Host, "localhost");
+        EXPECT_EQ(area.Client()->Port, 8008);
+    }
+}
+
+}  // namespace

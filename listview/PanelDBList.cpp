@@ -107,7 +107,11 @@ void TPanelDBList::ListAdded(TObject*, TObject* Arg)
 
 void TPanelDBList::ListDeleted(TObject*, TObject* Arg)
 {
-    RemoveItem(dynamic_cast<TDBListItem*>(Arg));
+    // The record is freed right after this notice, so every row showing it
+    // goes, not just the first: a row left behind would draw a freed record.
+    auto* record = dynamic_cast<TDBListItem*>(Arg);
+    while (IndexOfData(record) != -1)
+        RemoveItem(record);
 }
 
 void TPanelDBList::ListCleared(TObject*, TObject*)

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/AnsiQString.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
@@ -15,6 +16,23 @@ QFont TCanvas::currentFont() const
     // Outside paint the canvas measures with the control's current font.
     return painter_ || !owner_ ? Font.Font : owner_->font();
 }
+
+namespace {
+
+// Text is placed by its em box rather than its line box: the Japanese faces
+// on Linux have tall line boxes, and their ascent would push the glyphs out
+// of the bottom of a row sized for the character height.
+int emHeight(const QFont& Font)
+{
+    return QFontInfo(Font).pixelSize();
+}
+
+int baselineOffset(const QFont& Font)
+{
+    return std::min(QFontMetrics(Font).ascent(), (emHeight(Font) * 88 + 50) / 100);
+}
+
+}  // namespace
 
 void TCanvas::BeginPaint(QPainter* Painter)
 {
@@ -47,12 +65,12 @@ void TCanvas::TextOut(int X, int Y, const AnsiString& Text)
     if (!painter_ || Text.empty())
         return;
     const QString text = QStringFromAnsi(Text);
-    const QFontMetrics metrics(currentFont());
-    const QRect cell(X, Y, metrics.horizontalAdvance(text), metrics.height());
+    const QFont font = currentFont();
+    const QRect cell(X, Y, QFontMetrics(font).horizontalAdvance(text), emHeight(font));
     painter_->fillRect(cell, Brush.Color);
-    painter_->setFont(currentFont());
+    painter_->setFont(font);
     painter_->setPen(Font.Color);
-    painter_->drawText(QPoint(X, Y + metrics.ascent()), text);
+    painter_->drawText(QPoint(X, Y + baselineOffset(font)), text);
 }
 
 void TCanvas::TextRect(const QRect& R, int X, int Y, const AnsiString& Text)
@@ -67,7 +85,7 @@ void TCanvas::TextRect(const QRect& R, int X, int Y, const AnsiString& Text)
     const QFont font = currentFont();
     painter_->setFont(font);
     painter_->setPen(Font.Color);
-    painter_->drawText(QPoint(X, Y + QFontMetrics(font).ascent()), QStringFromAnsi(Text));
+    painter_->drawText(QPoint(X, Y + baselineOffset(font)), QStringFromAnsi(Text));
     painter_->restore();
 }
 
@@ -113,5 +131,5 @@ int TCanvas::TextWidth(const AnsiString& Text) const
 int TCanvas::TextHeight(const AnsiString& Text) const
 {
     (void)Text;
-    return QFontMetrics(currentFont()).height();
+    return emHeight(currentFont());
 }

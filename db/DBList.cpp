@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <typeinfo>
 
 // ---- TDBListParamItem
 
@@ -35,24 +36,65 @@ bool TDBListParamItem::SameValue(const TDBListParamItem* Other) const
 
 TDBListParamItems::~TDBListParamItems() { Clear(); }
 
+void TDBListParamItems::Reserve(int Count)
+{
+    if (Count > 0)
+        items_.reserve(static_cast<std::size_t>(Count));
+}
+
 TDBListParamItem* TDBListParamItems::Add()
 {
-    items_.push_back(std::make_unique<TDBListParamItem>());
-    return items_.back().get();
+    auto item = std::make_unique<TDBListParamItem>();
+    items_.push_back(item.get());
+    return item.release();
 }
 
 TDBListParamItem* TDBListParamItems::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())
         throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-    return items_[static_cast<std::size_t>(Index)].get();
+    return items_[static_cast<std::size_t>(Index)];
 }
 
-void TDBListParamItems::Clear() { items_.clear(); }
+void TDBListParamItems::Clear()
+{
+    for (TDBListParamItem* item : items_)
+        delete item;
+    items_.clear();
+}
+
+void TDBListParamItems::Release()
+{
+    Clear();
+    std::vector<TDBListParamItem*>().swap(items_);
+}
 
 // ---- TDBListItem
 
-TDBListItem::TDBListItem() : params_(std::make_unique<TDBListParamItems>()) {}
+TDBListItem::TDBListItem() = default;
+
+TDBListParamItems* TDBListItem::Params() const
+{
+    if (!paramsDefined_) {
+        paramsDefined_ = true;
+        try {
+            const_cast<TDBListItem*>(this)->DefineParams();
+        } catch (...) {
+            params_.Clear();
+            paramsDefined_ = false;
+            throw;
+        }
+    }
+    return &params_;
+}
+
+void TDBListItem::ReleaseParams() const
+{
+    params_.Release();
+    paramsDefined_ = false;
+}
+
+void TDBListItem::ReserveParams(int Count) { params_.Reserve(Count); }
 
 TDBListItem::~TDBListItem() = default;
 
@@ -95,7 +137,7 @@ bool TDBListItem::IsDuplicate(const TDBListItem* Other) const
 
 void TDBListItem::AddStringParam(const AnsiString& Name, AnsiString* Value, TDBListKeyKind KeyKind, std::int32_t Size)
 {
-    TDBListParamItem* p = params_->Add();
+    TDBListParamItem* p = params_.Add();
     p->FieldName = Name;
     p->DataType = ptString;
     p->KeyKind = KeyKind;
@@ -105,7 +147,7 @@ void TDBListItem::AddStringParam(const AnsiString& Name, AnsiString* Value, TDBL
 
 void TDBListItem::AddIntegerParam(const AnsiString& Name, std::int32_t* Value, TDBListKeyKind KeyKind)
 {
-    TDBListParamItem* p = params_->Add();
+    TDBListParamItem* p = params_.Add();
     p->FieldName = Name;
     p->DataType = ptInteger;
     p->KeyKind = KeyKind;
@@ -114,7 +156,7 @@ void TDBListItem::AddIntegerParam(const AnsiString& Name, std::int32_t* Value, T
 
 void TDBListItem::AddDateTimeParam(const AnsiString& Name, TDateTime* Value, TDBListKeyKind KeyKind)
 {
-    TDBListParamItem* p = params_->Add();
+    TDBListParamItem* p = params_.Add();
     p->FieldName = Name;
     p->DataType = ptDateTime;
     p->KeyKind = KeyKind;
@@ -123,7 +165,7 @@ void TDBListItem::AddDateTimeParam(const AnsiString& Name, TDateTime* Value, TDB
 
 void TDBListItem::AddBooleanParam(const AnsiString& Name, bool* Value, TDBListKeyKind KeyKind)
 {
-    TDBListParamItem* p = params_->Add();
+    TDBListParamItem* p = params_.Add();
     p->FieldName = Name;
     p->DataType = ptBoolean;
     p->KeyKind = KeyKind;
@@ -479,6 +521,25 @@ bool TDBList::AppendColumn(const TDBListParamItem* Param, TDBTable* Table)
     }
 }
 
+namespace {
+
+// Where one column's value goes in every record of a load: the place of the
+// field inside the record, learnt once from a scratch record, so that rows
+// are read without making field definitions for each record.
+struct ColumnBinding {
+    const TDBField* field;
+    std::ptrdiff_t offset;
+    TDBListParamType type;
+};
+
+template <class T>
+T& fieldAt(TDBListItem* item, std::ptrdiff_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(item) + offset);
+}
+
+}  // namespace
+
 bool TDBList::Load()
 {
     Clear();
@@ -487,10 +548,48 @@ bool TDBList::Load()
     try {
         int affected = 0;
         std::unique_ptr<TDBRecordset> rows = connection_->Execute("SELECT * FROM " + TableName + ";", affected, 0);
+        std::unique_ptr<TDBListItem> scratch;
+        std::vector<ColumnBinding> bindings;
         while (!rows->Eof()) {
-            TDBListItem* item = NewItem();
-            items_.push_back(item);
-            ReadRecord(item, rows.get());
+            std::unique_ptr<TDBListItem> item(NewItem());
+            if (!scratch) {
+                scratch.reset(NewItem());
+                const TDBListParamItems* params = scratch->Params();
+                const char* base = reinterpret_cast<const char*>(scratch.get());
+                for (int i = 0; i < params->Count(); ++i) {
+                    const TDBListParamItem* p = params->Items(i);
+                    const void* ref = p->StringRef ? static_cast<const void*>(p->StringRef)
+                                      : p->IntegerRef ? static_cast<const void*>(p->IntegerRef)
+                                      : p->DateTimeRef ? static_cast<const void*>(p->DateTimeRef)
+                                                       : static_cast<const void*>(p->BooleanRef);
+                    bindings.push_back({&rows->Fields(p->FieldName),
+                                        reinterpret_cast<const char*>(ref) - base, p->DataType});
+                }
+            }
+            items_.push_back(item.get());
+            TDBListItem* r = item.release();
+            if (typeid(*r) != typeid(*scratch)) {
+                ReadRecord(r, rows.get());
+                r->ReleaseParams();
+            } else {
+                for (const ColumnBinding& b : bindings) {
+                    switch (b.type) {
+                    case ptString:
+                        fieldAt<AnsiString>(r, b.offset) = b.field->AsString();
+                        break;
+                    case ptInteger:
+                        fieldAt<std::int32_t>(r, b.offset) = b.field->AsInteger();
+                        break;
+                    case ptDateTime:
+                        if (!b.field->IsNull())
+                            fieldAt<TDateTime>(r, b.offset) = b.field->AsDateTime();
+                        break;
+                    case ptBoolean:
+                        fieldAt<bool>(r, b.offset) = b.field->AsBoolean();
+                        break;
+                    }
+                }
+            }
             rows->MoveNext();
         }
         rows->Close();

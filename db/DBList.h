@@ -57,25 +57,33 @@ public:
     TDBListParamItems() = default;
     ~TDBListParamItems() override;
 
+    // Makes room for Count definitions at once.
+    void Reserve(int Count);
     // Appends a new, empty definition and returns it.
     TDBListParamItem* Add();
     // Raises EListError for an index outside 0..Count-1.
     TDBListParamItem* Items(int Index) const;
     int Count() const { return static_cast<int>(items_.size()); }
+    // Destroys every definition.
     void Clear();
+    // Clear, and gives back the room as well.
+    void Release();
 
 private:
-    std::vector<std::unique_ptr<TDBListParamItem>> items_;
+    std::vector<TDBListParamItem*> items_;
 };
 
 // Base of every stored record class. A record class declares its values as
-// plain fields and registers each stored one in its constructor, in column order.
+// plain fields and registers each stored one in DefineParams, in column order.
+// The definitions are made when they are first asked for, so that a list of
+// many loaded records does not carry a set of definitions per record.
 class TDBListItem : public TPersistent {
 public:
     TDBListItem();
     ~TDBListItem() override;
 
-    TDBListParamItems* Params() const { return params_.get(); }
+    // The record's field definitions, made on first use.
+    TDBListParamItems* Params() const;
 
     // Accepts any TDBListItem and copies nothing (record classes copy their
     // values); refuses every other source with EAssignError.
@@ -89,13 +97,22 @@ public:
     bool IsDuplicate(const TDBListItem* Other) const;
 
 protected:
+    // Registers the stored fields with the Add...Param calls below, in column order.
+    virtual void DefineParams() {}
+
+    void ReserveParams(int Count);
     void AddStringParam(const AnsiString& Name, AnsiString* Value, TDBListKeyKind KeyKind, std::int32_t Size);
     void AddIntegerParam(const AnsiString& Name, std::int32_t* Value, TDBListKeyKind KeyKind);
     void AddDateTimeParam(const AnsiString& Name, TDateTime* Value, TDBListKeyKind KeyKind);
     void AddBooleanParam(const AnsiString& Name, bool* Value, TDBListKeyKind KeyKind);
 
 private:
-    std::unique_ptr<TDBListParamItems> params_;
+    friend class TDBList;
+    // Drops the definitions again; the next Params() makes them afresh.
+    void ReleaseParams() const;
+
+    mutable TDBListParamItems params_;
+    mutable bool paramsDefined_ = false;
 };
 
 // The sender owned by each list: add (new record, already in the list),

@@ -4,8 +4,11 @@
 #include "db/DMUnit.h"
 #include "db/FolderLib.h"
 
-TDBTvBroadcastItem::TDBTvBroadcastItem()
+TDBTvBroadcastItem::TDBTvBroadcastItem() = default;
+
+void TDBTvBroadcastItem::DefineParams()
 {
+    ReserveParams(17);
     AddIntegerParam("ChannelNo", &ChannelNo, kkKey1);
     AddIntegerParam("ChannelEx", &ChannelEx, kkKey1);
     AddStringParam("Name", &Name, kkKey2, 64);

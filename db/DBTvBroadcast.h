@@ -35,6 +35,9 @@ public:
     AnsiString ModeName() const;
     // Name of the data module's first area with this AreaStr; empty when none.
     AnsiString AreaName() const;
+
+protected:
+    void DefineParams() override;
 };
 
 class TDBTvBroadcastItems : public TDBList {

@@ -2,8 +2,11 @@
 
 #include "db/FolderLib.h"
 
-TDBTvLocalAreaItem::TDBTvLocalAreaItem()
+TDBTvLocalAreaItem::TDBTvLocalAreaItem() = default;
+
+void TDBTvLocalAreaItem::DefineParams()
 {
+    ReserveParams(2);
     AddStringParam("AreaStr", &AreaStr, kkKey2, 8);
     AddStringParam("Name", &Name, kkNone, 64);
 }

@@ -13,6 +13,9 @@ public:
 
     // Copies every value from a TDBTvLocalAreaItem; any other record copies nothing.
     void Assign(TPersistent* Source) override;
+
+protected:
+    void DefineParams() override;
 };
 
 class TDBTvLocalAreaItems : public TDBList {

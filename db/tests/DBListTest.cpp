@@ -13,7 +13,7 @@ namespace {
 // A record class with a date-time field and an automatic key field.
 class TStampItem : public TDBListItem {
 public:
-    TStampItem()
+    void DefineParams() override
     {
         AddIntegerParam("Id", &Id, kkAuto);
         AddStringParam("Code", &Code, kkKey1, 16);
@@ -37,7 +37,7 @@ public:
 // A record class without any key field.
 class TNoKeyItem : public TDBListItem {
 public:
-    TNoKeyItem() { AddStringParam("Text", &Text, kkNone, 10); }
+    void DefineParams() override { AddStringParam("Text", &Text, kkNone, 10); }
     AnsiString Text;
 };
 

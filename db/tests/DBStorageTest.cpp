@@ -220,7 +220,7 @@ TEST(DBStorage, ListThatLeadsNowhereAnswersFalseAndAddRaises)
 // programs use, on a table of their own.
 class TLogItem : public TDBListItem {
 public:
-    TLogItem()
+    void DefineParams() override
     {
         AddIntegerParam("Id", &Id, kkAuto);
         AddStringParam("Code", &Code, kkKey1, 8);

@@ -4,12 +4,14 @@
 #include "platform/core/Exceptions.h"
 #include "platform/database/JetSql.h"
 
+#include <iconv.h>
 #include <sqlite3.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -40,10 +42,50 @@ void bindText(sqlite3_stmt* st, int index, const AnsiString& value)
     sqlite3_bind_blob(st, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
 
+// Converts short texts through a buffer on the stack: loading a long table
+// converts a few texts per row, and the general converter's scratch string
+// would cost an allocation each time.
+class ShortUtf8ToCp932 {
+public:
+    ShortUtf8ToCp932() : cd_(iconv_open("CP932", "UTF-8")) {}
+    ~ShortUtf8ToCp932()
+    {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    ShortUtf8ToCp932(const ShortUtf8ToCp932&) = delete;
+    ShortUtf8ToCp932& operator=(const ShortUtf8ToCp932&) = delete;
+
+    // nullopt when the text is not convertible or not short; the caller then
+    // takes the general way.
+    std::optional<AnsiString> run(std::string_view in) const
+    {
+        // Code page 932 never needs more bytes than UTF-8 for the same text.
+        char buffer[256];
+        if (cd_ == reinterpret_cast<iconv_t>(-1) || in.size() > sizeof buffer)
+            return std::nullopt;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) ||
+            iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+            return std::nullopt;
+        return AnsiString(buffer, sizeof buffer - dstLeft);
+    }
+
+private:
+    iconv_t cd_;
+};
+
 AnsiString fromUtf8(std::string_view utf8)
 {
     if (isAscii(utf8))
         return AnsiString(utf8);
+    thread_local const ShortUtf8ToCp932 shortConverter;
+    if (auto cp = shortConverter.run(utf8))
+        return std::move(*cp);
     if (auto cp = Utf8ToCp932(utf8))
         return std::move(*cp);
     return Utf8ToCp932Lossy(utf8);
@@ -320,10 +362,12 @@ TDBField::TDBField(TDBRecordset* Owner, int Column, AnsiString Name)
 {
 }
 
-bool TDBField::IsNull() const
+int TDBField::columnType() const
 {
-    return !owner_->stmt_ || owner_->eof_ || sqlite3_column_type(owner_->stmt_, column_) == SQLITE_NULL;
+    return !owner_->stmt_ || owner_->eof_ ? SQLITE_NULL : sqlite3_column_type(owner_->stmt_, column_);
 }
+
+bool TDBField::IsNull() const { return columnType() == SQLITE_NULL; }
 
 void TDBField::convertError(std::string_view Wanted) const
 {
@@ -333,10 +377,11 @@ void TDBField::convertError(std::string_view Wanted) const
 
 AnsiString TDBField::AsString() const
 {
-    if (IsNull())
+    const int type = columnType();
+    if (type == SQLITE_NULL)
         return AnsiString();
     sqlite3_stmt* st = owner_->stmt_;
-    switch (sqlite3_column_type(st, column_)) {
+    switch (type) {
     case SQLITE_INTEGER:
         return IntToStr(sqlite3_column_int64(st, column_));
     case SQLITE_FLOAT: {
@@ -359,10 +404,11 @@ AnsiString TDBField::AsString() const
 
 std::int32_t TDBField::AsInteger() const
 {
-    if (IsNull())
+    const int type = columnType();
+    if (type == SQLITE_NULL)
         return 0;
     sqlite3_stmt* st = owner_->stmt_;
-    switch (sqlite3_column_type(st, column_)) {
+    switch (type) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_column_int64(st, column_);
         if (v < INT32_MIN || v > INT32_MAX)
@@ -388,10 +434,11 @@ std::int32_t TDBField::AsInteger() const
 
 TDateTime TDBField::AsDateTime() const
 {
-    if (IsNull())
+    const int type = columnType();
+    if (type == SQLITE_NULL)
         return 0;
     sqlite3_stmt* st = owner_->stmt_;
-    switch (sqlite3_column_type(st, column_)) {
+    switch (type) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         return sqlite3_column_double(st, column_);
@@ -408,10 +455,11 @@ TDateTime TDBField::AsDateTime() const
 
 bool TDBField::AsBoolean() const
 {
-    if (IsNull())
+    const int type = columnType();
+    if (type == SQLITE_NULL)
         return false;
     sqlite3_stmt* st = owner_->stmt_;
-    switch (sqlite3_column_type(st, column_)) {
+    switch (type) {
     case SQLITE_INTEGER:
         return sqlite3_column_int64(st, column_) != 0;
     case SQLITE_FLOAT:

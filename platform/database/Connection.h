@@ -93,6 +93,7 @@ public:
     bool AsBoolean() const;
 
 private:
+    int columnType() const;
     [[noreturn]] void convertError(std::string_view Wanted) const;
     TDBRecordset* owner_;
     int column_;

@@ -122,8 +122,11 @@ bool TWinSockVHttpClient::Get()
     RequestLines.Add(AnsiString(kUserAgentLine));
     RequestLines.Add(AnsiString(kContentTypeLine));
     RequestLines.Add(AnsiString());
-    // A kept-open connection is reused only for the server it goes to.
-    if (Connected && (tcp_->Host != ConnectHost() || tcp_->Port != ConnectPort()))
+    // A connection is reused only when the last response said it stays open
+    // (HTTP/1.0 closes otherwise, and a request written into that close would
+    // be lost) and only for the server it goes to.
+    if (Connected &&
+        (Response.Connection != ckKeepAlive || tcp_->Host != ConnectHost() || tcp_->Port != ConnectPort()))
         Connected = false;
     tcp_->Host = ConnectHost();
     tcp_->Port = ConnectPort();
@@ -160,7 +163,7 @@ void TWinSockVHttpClient::TcpRead(TObject*)
         tcp_->ReadText();
         return;
     }
-    ResponseText += tcp_->ReadText();
+    tcp_->ReadText(ResponseText);
     ResponsePending = true;
     // The header block is looked for and parsed once; after that only the
     // body bytes are counted, so a long body costs linear time.
@@ -176,6 +179,9 @@ void TWinSockVHttpClient::TcpRead(TObject*)
         }
         headerEnd_ = end + kHeaderEnd.size();
         Response.Parse(std::string_view(ResponseText).substr(0, headerEnd_));
+        // Room for the announced body at once, instead of growing it read by read.
+        if (Response.ContentLength > 0 && static_cast<std::size_t>(Response.ContentLength) <= MaxResponseSize)
+            ResponseText.reserve(headerEnd_ + static_cast<std::size_t>(Response.ContentLength));
     }
     if (ResponseText.size() - headerEnd_ > MaxResponseSize) {
         Fail(kHttpErrorResponseTooLarge);
@@ -238,8 +244,10 @@ void TWinSockVHttpClient::Finish()
         ResponseBody.clear();
     } else {
         ResponseHeaders.SetText(std::string_view(ResponseText).substr(0, bodyAt - kHeaderEnd.size()));
-        ResponseBody = ResponseText.substr(bodyAt);
-        Response.Body = ResponseBody;
+        // assign() keeps the capacity of earlier responses: no fresh memory
+        // for each page of a client that fetches again and again.
+        ResponseBody.assign(ResponseText, bodyAt);
+        Response.Body.assign(ResponseBody);
     }
     const AnsiString challenge = FindChallenge(ResponseHeaders);
     if (!challenge.empty()) {

@@ -3,6 +3,7 @@
 #include "platform/async/AsyncSocket.h"
 #include "platform/async/MessageWindow.h"
 
+#include <algorithm>
 #include <cerrno>
 
 TWinSockVClient::TWinSockVClient()
@@ -55,15 +56,21 @@ void TWinSockVClient::Write(const AnsiString& Text)
 
 AnsiString TWinSockVClient::ReadText()
 {
-    std::size_t size = 0;
+    AnsiString text;
+    ReadText(text);
+    return text;
+}
+
+void TWinSockVClient::ReadText(AnsiString& Text)
+{
+    std::size_t size = Text.size();
     for (int i = 0; i < ReceiveQueue.Count(); ++i)
         size += ReceiveQueue.Strings(i).size();
-    AnsiString text;
-    text.reserve(size);
+    if (size > Text.capacity())
+        Text.reserve(std::max(size, Text.capacity() * 2));
     for (int i = 0; i < ReceiveQueue.Count(); ++i)
-        text += ReceiveQueue.Strings(i);
+        Text += ReceiveQueue.Strings(i);
     ReceiveQueue.Clear();
-    return text;
 }
 
 void TWinSockVClient::LookupResolved(TObject*, std::uint32_t FoundAddress, const AnsiString&, const TStringList&)
@@ -137,7 +144,11 @@ void TWinSockVClient::WndProc(TMessage& Message)
 void TWinSockVClient::ReceiveAvailable()
 {
     bool got = false;
-    for (;;) {
+    // At most MaxPiecesPerNotice reads per notice: a fast server then cannot
+    // hold the event loop (and every other window) for a whole transfer, and
+    // the pieces are taken and freed as they come. What is left raises the
+    // next read notice at once.
+    for (int pieces = 0; pieces < MaxPiecesPerNotice; ++pieces) {
         AnsiString piece(ReceiveSize, '\0');
         int error = 0;
         const long n = Socket ? Socket->Recv(piece.data(), piece.size(), error) : (error = EBADF, -1L);

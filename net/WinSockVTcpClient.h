@@ -41,6 +41,8 @@ public:
     void Write(const AnsiString& Text);
     // All received pieces joined in order; the queue is emptied.
     AnsiString ReadText();
+    // The same, appended to Text (saves a copy of large responses).
+    void ReadText(AnsiString& Text);
     // The current socket's handle; INVALID_SOCKET_HANDLE when there is none.
     std::uintptr_t SocketHandle() const;
 
@@ -57,8 +59,9 @@ public:
     TNotifyEvent OnRead;
     TErrorEvent OnError;
 
-    // Bytes asked for per receive call.
+    // Bytes asked for per receive call, and receive calls per read notice.
     static constexpr std::size_t ReceiveSize = 8192;
+    static constexpr int MaxPiecesPerNotice = 64;
 
 private:
     void WndProc(TMessage& Message);

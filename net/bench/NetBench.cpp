@@ -23,22 +23,35 @@ namespace {
 
 constexpr std::size_t kSize = std::size_t{64} << 20;
 
-// 64 MiB of Japanese EUC-JP text: every JIS X 0208 kanji row in turn, with
-// kana, ASCII and line breaks between.
+// 64 MiB of Japanese EUC-JP text: every JIS X 0208 kanji that iconv knows, in
+// turn, with kana, ASCII and line breaks between.
 const std::string& japaneseText()
 {
     static const std::string text = [] {
-        std::string t;
-        t.reserve(kSize + 256);
-        while (t.size() < kSize)
-            for (unsigned row = 0xB0; row <= 0xF4 && t.size() < kSize; ++row) {
-                for (unsigned cell = 0xA1; cell <= 0xFE; ++cell) {
-                    t += static_cast<char>(row);
-                    t += static_cast<char>(cell);
-                }
-                t += "\xA4\xA2\xA4\xA4\x8E\xB1 <td>abc</td>\r\n";
+        std::string kanji;
+        iconv_t cd = iconv_open("SHIFT_JIS", "EUC-JP");
+        for (unsigned row = 0xB0; row <= 0xF4; ++row) {
+            for (unsigned cell = 0xA1; cell <= 0xFE; ++cell) {
+                char pair[2] = {static_cast<char>(row), static_cast<char>(cell)};
+                char out[8];
+                char* in = pair;
+                char* o = out;
+                std::size_t inLeft = 2, outLeft = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1))
+                    kanji.append(pair, 2);
             }
-        t.resize(kSize - kSize % 2);
+            kanji += "\xA4\xA2\xA4\xA4\x8E\xB1 <td>abc</td>\r\n";
+        }
+        iconv_close(cd);
+        std::string t;
+        t.reserve(kSize + kanji.size());
+        while (t.size() < kSize)
+            t += kanji;
+        t.resize(kSize);
+        // Cut on a character boundary: drop a trailing lead byte.
+        while (!t.empty() && static_cast<unsigned char>(t.back()) >= 0x80 && t.size() % 2 != 0)
+            t.pop_back();
         return t;
     }();
     return text;
@@ -103,18 +116,9 @@ BodyServer& server()
     return s;
 }
 
-void FetchClient(benchmark::State& state)
+// One fetch of the whole body by client; false when it failed.
+bool fetch(TWinSockVHttpClient& client)
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-    static TSocketLibrary library;
-    TWinSockVHttpClient client;
-    client.Host = "127.0.0.1";
-    client.Port = server().port();
-    client.Path = "/";
     std::size_t got = 0;
     bool done = false;
     client.OnReceived = [&](TObject*, const AnsiString& body) {
@@ -122,13 +126,47 @@ void FetchClient(benchmark::State& state)
         done = true;
     };
     client.OnError = [&](TObject*, int) { done = true; };
+    client.Get();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return got == japaneseText().size();
+}
+
+void prepareClient(TWinSockVHttpClient& client)
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    static TSocketLibrary library;
+    japaneseText();  // built before the clock runs
+    client.Host = "127.0.0.1";
+    client.Port = server().port();
+    client.Path = "/";
+}
+
+// A client that fetches again and again, as a program's clients do: its
+// buffers are in use already.
+void FetchClient(benchmark::State& state)
+{
+    TWinSockVHttpClient client;
+    prepareClient(client);
+    if (!fetch(client))
+        state.SkipWithError("incomplete body");
+    for (auto _ : state)
+        if (!fetch(client))
+            state.SkipWithError("incomplete body");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
+}
+
+// A new client for every fetch: every buffer is fresh memory.
+void FetchClientCold(benchmark::State& state)
+{
     for (auto _ : state) {
-        done = false;
-        got = 0;
-        client.Get();
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (got != japaneseText().size())
+        TWinSockVHttpClient client;
+        prepareClient(client);
+        if (!fetch(client))
             state.SkipWithError("incomplete body");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
@@ -136,6 +174,7 @@ void FetchClient(benchmark::State& state)
 
 void FetchCurl(benchmark::State& state)
 {
+    japaneseText();
     const std::string command =
         "curl -s -f -o /dev/null http://127.0.0.1:" + std::to_string(server().port()) + "/";
     for (auto _ : state)
@@ -175,6 +214,7 @@ void EucJpIconv(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(FetchClient)->Name("Fetch/Client")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(FetchClientCold)->Name("Fetch/ClientCold")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FetchCurl)->Name("Fetch/Curl")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(EucJpConvert)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(EucJpIconv)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->MinTime(1.0);

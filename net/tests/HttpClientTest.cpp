@@ -189,11 +189,29 @@ TEST_F(HttpClientTest, SecondGetOnAKeptOpenConnection)
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+TEST_F(HttpClientTest, ConnectionWithoutKeepAliveIsNotReused)
+{
+    // The server closes right after its answer; the next Get must not write
+    // into that close.
+    TestHttpServer server({answer(response("200 OK", "page"))});
+    aim(server);
+    client.OnReceived = [&](TObject*, const AnsiString& body) {
+        log.events.push_back("received " + body);
+        if (log.events.size() == 1)
+            client.Get();
+    };
+    client.Get();
+    PUMP_UNTIL(log.events.size() >= 2 && server.requests().size() == 2);
+    settle();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"received page", "received page", "disconnected"}));
+    EXPECT_EQ(server.connections(), 2);
+}
+
 TEST_F(HttpClientTest, KeptOpenConnectionIsNotReusedForAnotherServer)
 {
     TestHttpServer first({[](Connection& c) {
         c.readRequest();
-        c.send(response("200 OK", "one"));
+        c.send(response("200 OK", "one", true, "Connection: Keep-Alive\r\n"));
         c.waitForClose();
     }});
     TestHttpServer second({answer(response("200 OK", "two"))});

@@ -27,6 +27,12 @@ void TForm::SetWindowBounds(int ALeft, int ATop, int AWidth, int AHeight)
     SetBounds(ALeft, ATop, AWidth - 2 * FrameWidth, AHeight - CaptionHeight - FrameWidth);
 }
 
+void TForm::SetVisible(bool Value)
+{
+    TControl::SetVisible(Value);
+    QWidget::setVisible(Value);
+}
+
 void TForm::CaptionChanged()
 {
     setWindowTitle(QStringFromAnsi(Caption()));

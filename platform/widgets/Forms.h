@@ -23,6 +23,8 @@ public:
     // The outer size of the window, frame included, as forms give it; the
     // client area is this less a classic window frame.
     void SetWindowBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // A window shows without a parent.
+    void SetVisible(bool Value) override;
     void Show() { SetVisible(true); }
     void Close() { close(); }
 

@@ -80,7 +80,7 @@ std::string DemoSite::get(const std::string& path) const
     }
     ::close(fd);
     const auto bodyAt = answer.find("\r\n\r\n");
-    if (answer.compare(0, 12, "HTTP/1.1 200") != 0 || bodyAt == std::string::npos)
+    if (answer.compare(0, 7, "HTTP/1.") != 0 || answer.compare(8, 4, " 200") != 0 || bodyAt == std::string::npos)
         throw std::runtime_error("demo site control request failed: " + path);
     return answer.substr(bodyAt + 4);
 }

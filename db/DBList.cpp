@@ -212,6 +212,8 @@ int TDBList::IndexOf(const TDBListItem* Item) const
 
 TDBListItem* TDBList::Add(TDBListItem* Source)
 {
+    if (!Source)
+        throw EAssignError("Cannot add a nil record to a " + ClassName());
     // The row goes in before the list changes, so a refused statement leaves
     // both as they were.
     if (SyncDB && !InsertRecord(Source))
@@ -278,6 +280,8 @@ void TDBList::DeleteAll()
 
 int TDBList::IndexOfKey(const TDBListItem* Item) const
 {
+    if (!Item)
+        return -1;
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (items_[i]->SameKey(Item))
             return static_cast<int>(i);
@@ -286,6 +290,8 @@ int TDBList::IndexOfKey(const TDBListItem* Item) const
 
 int TDBList::IndexOfDuplicate(const TDBListItem* Item) const
 {
+    if (!Item)
+        return -1;
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (items_[i]->IsDuplicate(Item))
             return static_cast<int>(i);

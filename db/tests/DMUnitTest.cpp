@@ -101,6 +101,17 @@ TEST(DM, FirstStartCreatesEverythingAndSecondStartLoadsIt)
     TDBTvBroadcastItem orphan;
     orphan.AreaStr = "none";
     EXPECT_EQ(orphan.AreaName(), "");
+
+    // Loaded records find their keys like added ones.
+    TDBTvBroadcastItem probe;
+    makeChannel(probe, "Ch 1", 1, -1);
+    DM->TvBroadcastItems()->Remove(&probe);
+    EXPECT_EQ(channels->Count(), 2);
+    RawDb raw(home.file());
+    EXPECT_EQ(raw.count("TVChannel"), 2);
+    TDBTvLocalAreaItem area;
+    area.AreaStr = "2";
+    EXPECT_EQ(DM->TvLocalAreaItems()->Add(&area), nullptr);
 }
 
 TEST(DM, OlderFileGainsExactlyTheMissingColumns)

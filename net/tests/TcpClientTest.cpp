@@ -54,6 +54,7 @@ TEST_F(HostLookupTest, NamesAndDottedAddresses)
         {"localhost", "resolved localhost"},
         {"127.0.0.1", "resolved localhost"},  // by address, found in /etc/hosts
         {"nowhere.invalid", "error 20004"},
+        {"", "error 20008"},  // refused before it starts, still reported
     };
     for (const Case& c : cases) {
         TWinSockVGetHost lookup;

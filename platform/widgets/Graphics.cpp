@@ -17,22 +17,18 @@ QFont TCanvas::currentFont() const
     return painter_ || !owner_ ? Font.Font : owner_->font();
 }
 
-namespace {
-
-// Text is placed by its em box rather than its line box: the Japanese faces
-// on Linux have tall line boxes, and their ascent would push the glyphs out
-// of the bottom of a row sized for the character height.
-int emHeight(const QFont& Font)
+const TCanvas::TextMetrics& TCanvas::metricsOf(const QFont& Font) const
 {
-    return QFontInfo(Font).pixelSize();
+    // Text is placed by its em box rather than its line box: the Japanese
+    // faces on Linux have tall line boxes, and their ascent would push the
+    // glyphs out of the bottom of a row sized for the character height.
+    if (!metrics_ || metrics_->font != Font) {
+        const int em = QFontInfo(Font).pixelSize();
+        const int baseline = std::min(QFontMetrics(Font).ascent(), (em * 88 + 50) / 100);
+        metrics_ = TextMetrics{Font, em, baseline};
+    }
+    return *metrics_;
 }
-
-int baselineOffset(const QFont& Font)
-{
-    return std::min(QFontMetrics(Font).ascent(), (emHeight(Font) * 88 + 50) / 100);
-}
-
-}  // namespace
 
 void TCanvas::BeginPaint(QPainter* Painter)
 {
@@ -66,11 +62,12 @@ void TCanvas::TextOut(int X, int Y, const AnsiString& Text)
         return;
     const QString text = QStringFromAnsi(Text);
     const QFont font = currentFont();
-    const QRect cell(X, Y, QFontMetrics(font).horizontalAdvance(text), emHeight(font));
+    const TextMetrics& m = metricsOf(font);
+    const QRect cell(X, Y, QFontMetrics(font).horizontalAdvance(text), m.em);
     painter_->fillRect(cell, Brush.Color);
     painter_->setFont(font);
     painter_->setPen(Font.Color);
-    painter_->drawText(QPoint(X, Y + baselineOffset(font)), text);
+    painter_->drawText(QPoint(X, Y + m.baseline), text);
 }
 
 void TCanvas::TextRect(const QRect& R, int X, int Y, const AnsiString& Text)
@@ -85,7 +82,7 @@ void TCanvas::TextRect(const QRect& R, int X, int Y, const AnsiString& Text)
     const QFont font = currentFont();
     painter_->setFont(font);
     painter_->setPen(Font.Color);
-    painter_->drawText(QPoint(X, Y + baselineOffset(font)), QStringFromAnsi(Text));
+    painter_->drawText(QPoint(X, Y + metricsOf(font).baseline), QStringFromAnsi(Text));
     painter_->restore();
 }
 
@@ -131,5 +128,5 @@ int TCanvas::TextWidth(const AnsiString& Text) const
 int TCanvas::TextHeight(const AnsiString& Text) const
 {
     (void)Text;
-    return emHeight(currentFont());
+    return metricsOf(currentFont()).em;
 }

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -95,9 +96,16 @@ public:
 private:
     void drawLine(const QLine& Line);
     QFont currentFont() const;
+    struct TextMetrics {
+        QFont font;
+        int em = 0;
+        int baseline = 0;
+    };
+    const TextMetrics& metricsOf(const QFont& Font) const;
 
     QWidget* owner_;
     QPainter* painter_ = nullptr;
     QPoint penPos_;
     std::vector<QLine> inverted_;
+    mutable std::optional<TextMetrics> metrics_;
 };

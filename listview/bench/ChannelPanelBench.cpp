@@ -1,0 +1,186 @@
+// Start and paint of the channel list panel against a plain QListView over a
+// model of the same stored channels, at 1,000 and 100,000 channels.
+//   build-*/listview/pemvik_listview_bench_ChannelPanelBench [--benchmark_filter=...]
+// Peak memory (peak_rss_MB) is the whole process's so far: run one filter at
+// a time to compare the two views' peaks.
+
+#include "db/DBTvBroadcast.h"
+#include "db/DMUnit.h"
+#include "listview/ListViewV.h"
+#include "listview/ListViewVScrollBox.h"
+#include "listview/PanelDBListTvBroadcast.h"
+#include "platform/widgets/AnsiQString.h"
+#include "platform/widgets/Fonts.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QListView>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 560;
+constexpr int kHeight = 400;
+
+// Fills the stored channel list to Count records, in memory only: the list is
+// what Start reads, and a hundred thousand single inserts would measure the database.
+void fillChannels(int Count)
+{
+    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
+    const bool sync = channels->SyncDB;
+    channels->SyncDB = false;
+    channels->Clear();
+    TDBTvBroadcastItem record;
+    for (int i = 0; i < Count; ++i) {
+        record.ChannelNo = i;
+        record.ChannelEx = -1;
+        record.ModeInt = i % 3;
+        record.Name = "\x82\x6d\x82\x67\x82\x6a" + IntToStr(i);  // ＮＨＫ + number
+        record.GenreName = "\x91\x8d\x8d\x87";                   // 総合
+        channels->Add(&record);
+    }
+    channels->SyncDB = sync;
+}
+
+void reportPeak(benchmark::State& State)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    State.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The reference: one row per stored channel, its name as the text.
+class ChannelModel : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex& Parent) const override
+    {
+        return Parent.isValid() ? 0 : DM->TvBroadcastItems()->Count();
+    }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole || !Index.isValid())
+            return {};
+        return QStringFromAnsi(DM->TvBroadcastItems()->Items(Index.row())->Name);
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
+void BM_PanelStart(benchmark::State& State)
+{
+    fillChannels(static_cast<int>(State.range(0)));
+    auto* panel = new TPanelDBListTvBroadcast(nullptr);
+    panel->SetBounds(0, 0, kWidth, kHeight);
+    panel->show();
+    QApplication::processEvents();
+    for (auto _ : State) {
+        panel->Start();
+        benchmark::DoNotOptimize(panel->ListView->Items->Count());
+    }
+    reportPeak(State);
+    delete panel;
+}
+
+void BM_QListViewStart(benchmark::State& State)
+{
+    fillChannels(static_cast<int>(State.range(0)));
+    ChannelModel model;
+    auto* view = new QListView;
+    view->setFont(JapaneseGothicFont(16));
+    view->resize(kWidth, kHeight);
+    view->show();
+    QApplication::processEvents();
+    for (auto _ : State) {
+        view->setModel(nullptr);
+        model.reload();
+        view->setModel(&model);
+        view->setCurrentIndex(model.index(0));
+        view->doItemsLayout();  // what the view otherwise does on its next event
+        benchmark::DoNotOptimize(view->model()->rowCount());
+    }
+    reportPeak(State);
+    delete view;
+}
+
+// Range 1: 0 scrolls to the middle, 1 to the end.
+void BM_PanelPaint(benchmark::State& State)
+{
+    fillChannels(static_cast<int>(State.range(0)));
+    auto* panel = new TPanelDBListTvBroadcast(nullptr);
+    panel->SetBounds(0, 0, kWidth, kHeight);
+    panel->show();
+    panel->Start();
+    TListViewVScrollBar* bar = panel->ListView->ScrollBox->VScrollBar;
+    bar->SetPosition(State.range(1) == 0 ? bar->Max() / 2 : bar->Max());
+    QApplication::processEvents();
+    TListViewVListBox* rows = panel->ListView->ListBox;
+    for (auto _ : State)
+        rows->repaint();
+    reportPeak(State);
+    delete panel;
+}
+
+void BM_QListViewPaint(benchmark::State& State)
+{
+    fillChannels(static_cast<int>(State.range(0)));
+    ChannelModel model;
+    auto* view = new QListView;
+    view->setFont(JapaneseGothicFont(16));
+    view->setModel(&model);
+    view->resize(kWidth, kHeight);
+    view->show();
+    view->doItemsLayout();
+    const int rows = model.rowCount({});
+    view->scrollTo(model.index(State.range(1) == 0 ? rows / 2 : rows - 1), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    for (auto _ : State)
+        view->viewport()->repaint();
+    reportPeak(State);
+    delete view;
+}
+
+BENCHMARK(BM_PanelStart)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QListViewStart)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QListViewPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private data folder, so that the user's stored channels stay untouched.
+    char pattern[] = "/tmp/pemvik-bench-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home)
+        return 1;
+    setenv("XDG_DATA_HOME", home, 1);
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        DM = new TDM;
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            code = 1;
+        else
+            benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        delete DM;
+        DM = nullptr;
+    }
+    std::filesystem::remove_all(home);
+    return code;
+}

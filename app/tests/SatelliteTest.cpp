@@ -1,0 +1,161 @@
+// The BS digital, CS, E2 and cable pages over real HTTP against the demo
+// listing site.
+
+#include "app/FormLindoraUnit.h"
+#include "app/FrameConfigAreaUnit.h"
+#include "app/FrameConfigBroadcastBsCsUnit.h"
+#include "app/FrameConfigTvUnit.h"
+#include "app/Sjis.h"
+#include "app/tests/support/AppTest.h"
+#include "platform/core/CodePage.h"
+#include "platform/widgets/CheckLst.h"
+#include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/StdCtrls.h"
+
+#include <QTabBar>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace apptest;
+
+namespace {
+
+struct Service {
+    const char* name;
+    int kind;
+    const char* tikicd;
+    TFrameConfigBroadcastBsCs* TFrameConfigTv::*frame;
+};
+
+const Service services[] = {
+    {"BS", 1, "3001", &TFrameConfigTv::FrameBS},
+    {"CS", 2, "1000", &TFrameConfigTv::FrameCS},
+    {"E2", 3, "3003", &TFrameConfigTv::FrameE2},
+};
+
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class Satellite : public AppTest {
+protected:
+    TFrameConfigBroadcastBsCs* of(const Service& s) const { return frame()->*s.frame; }
+
+    void openWithLists()
+    {
+        openWindow();
+        PUMP_UNTIL(isShown(frame()->FrameBS->TSList) && isShown(frame()->FrameCS->TSList) &&
+                   isShown(frame()->FrameE2->TSList));
+    }
+};
+
+TEST_F(Satellite, AllThreeListsAreAskedForAtOnceAndShown)
+{
+    openWindow();
+    for (const Service& s : services)
+        EXPECT_TRUE(isShown(of(s)->TSRead)) << s.name;
+    PUMP_UNTIL(isShown(frame()->FrameBS->TSList) && isShown(frame()->FrameCS->TSList) &&
+               isShown(frame()->FrameE2->TSList));
+    const std::string heads = site->heads();
+    EXPECT_EQ(count(heads, "/program/gridNormal.php"), 3);
+    for (const Service& s : services) {
+        EXPECT_EQ(count(heads, std::string("tikicd=") + s.tikicd + "&"), 1) << s.name;
+        EXPECT_EQ(texts(of(s)->ChkLbox), dumpedStationNames(s.tikicd)) << s.name;
+        EXPECT_EQ(of(s)->Kind, s.kind);
+        EXPECT_EQ(of(s)->Name(), s.name);
+    }
+}
+
+TEST_F(Satellite, ATickStoresTheStationWithItsKind)
+{
+    openWithLists();
+    int rows = 0;
+    for (const Service& s : services) {
+        TCheckListBox* list = of(s)->ChkLbox;
+        frame()->PCtrl->SetActivePage(static_cast<TTabSheet*>(of(s)->Parent()));
+        clickBox(list, 1);
+        ++rows;
+        const auto stored = sql("SELECT Name, ModeInt, GenreName FROM TVChannel ORDER BY rowid");
+        ASSERT_EQ(stored.size(), static_cast<size_t>(rows)) << s.name;
+        EXPECT_EQ(stored.back(), (std::vector<std::string>{Cp932ToUtf8Lossy(list->Strings(1)),
+                                                           std::to_string(s.kind), "BSデジタル"}))
+            << s.name;
+        EXPECT_EQ(channelRows(), rows);
+    }
+    // Unticking deletes the station again.
+    clickBox(frame()->FrameCS->ChkLbox, 1);
+    EXPECT_EQ(sql("SELECT ModeInt FROM TVChannel ORDER BY rowid"),
+              (std::vector<std::vector<std::string>>{{"1"}, {"3"}}));
+    EXPECT_EQ(channelRows(), 2);
+    // Satellite stations carry no region of the terrestrial list: no region is ticked.
+    PUMP_UNTIL(isShown(frame()->FrameArea->TSList));
+    const auto regionTicks = ticks(frame()->FrameArea->ChkLbox);
+    EXPECT_EQ(std::count(regionTicks.begin(), regionTicks.end(), true), 0);
+}
+
+TEST_F(Satellite, StoredStationsComeUpUntickedOnTheNextStart)
+{
+    openWithLists();
+    clickBox(frame()->FrameBS->ChkLbox, 0);
+    closeWindow();
+    openWithLists();
+    EXPECT_FALSE(frame()->FrameBS->ChkLbox->Checked(0));
+    EXPECT_EQ(channelRows(), 1);
+    // Ticking it again changes nothing stored; unticking it then deletes it.
+    clickBox(frame()->FrameBS->ChkLbox, 0);
+    EXPECT_EQ(sql("SELECT * FROM TVChannel").size(), 1u);
+    clickBox(frame()->FrameBS->ChkLbox, 0);
+    EXPECT_TRUE(sql("SELECT * FROM TVChannel").empty());
+    EXPECT_EQ(channelRows(), 0);
+}
+
+TEST_F(Satellite, CableIsNeverOfferedAndItsPageAndTheRefreshButtonDoNothing)
+{
+    openWithLists();
+    EXPECT_EQ(frame()->PCtrl->VisibleTabs(),
+              (std::vector<AnsiString>{Sjis("地上波放送"), Sjis("BSデジタル"), "CS", Sjis("E2byスカパー")}));
+    TFrameConfigBroadcastBsCs* catv = frame()->FrameCatv;
+    EXPECT_EQ(catv->Kind, 4);
+    EXPECT_TRUE(isShown(catv->TSZip));
+    EXPECT_EQ(catv->Label1->Caption(), Sjis("郵便番号を入力してください"));
+
+    // The user's tabs: clicking the CS tab shows the CS page.
+    QTabBar* bar = frame()->PCtrl->TabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(frame()->PCtrl->ActivePage(), frame()->TSCs);
+    EXPECT_TRUE(frame()->FrameCS->ChkLbox->isVisible());
+
+    const int before = site->requests();
+    catv->EditZip->SetText("1000001");
+    clickButton(catv->BtnZipOk);
+    clickButton(frame()->FrameCS->BtnRefresh);
+    testsupport::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(site->requests(), before);
+    EXPECT_TRUE(isShown(catv->TSZip));
+    EXPECT_TRUE(isShown(frame()->FrameCS->TSList));
+}
+
+TEST_F(Satellite, FailedListsShowTheErrorPageAndRetryLoads)
+{
+    breakSite();
+    openWindow();
+    PUMP_UNTIL(isShown(frame()->FrameBS->TSError) && isShown(frame()->FrameCS->TSError) &&
+               isShown(frame()->FrameE2->TSError));
+    healSite();
+    for (const Service& s : services) {
+        EXPECT_EQ(of(s)->Panel1->Caption(), Sjis("情報を取得できませんでした"));
+        frame()->PCtrl->SetActivePage(static_cast<TTabSheet*>(of(s)->Parent()));
+        clickButton(of(s)->BtnRetry);
+        EXPECT_TRUE(isShown(of(s)->TSRead));
+        PUMP_UNTIL(isShown(of(s)->TSList));
+        EXPECT_EQ(texts(of(s)->ChkLbox), dumpedStationNames(s.tikicd)) << s.name;
+    }
+}
+
+}  // namespace

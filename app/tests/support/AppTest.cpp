@@ -197,6 +197,19 @@ std::vector<std::vector<std::string>> AppTest::sql(const std::string& Query) con
     return rows;
 }
 
+void AppTest::exec(const std::string& Statements) const
+{
+    sqlite3* db = nullptr;
+    char* error = nullptr;
+    const bool ok = sqlite3_open(databaseFile().c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, Statements.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    const std::string message = error ? error : (db ? sqlite3_errmsg(db) : "cannot open");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (!ok)
+        throw std::runtime_error(message);
+}
+
 void AppTest::breakSite() const
 {
     site->control("fail_with=close&fail_first=1000000");

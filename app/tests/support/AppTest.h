@@ -57,6 +57,8 @@ protected:
     // Every row of a query on the database file, each column as UTF-8 text.
     std::vector<std::vector<std::string>> sql(const std::string& Query) const;
     std::filesystem::path databaseFile() const;
+    // Runs statements on the database file behind the program's back.
+    void exec(const std::string& Statements) const;
 
     // Site requests fail (connection closed unanswered) until heal().
     void breakSite() const;

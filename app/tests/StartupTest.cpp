@@ -1,0 +1,114 @@
+// The program's run as a whole: the message loop, closing the window, a start
+// that cannot read the stored lists, and errors of the stored lists reported
+// by the application's default handler.
+
+#include "app/FormLindoraUnit.h"
+#include "app/FrameConfigAreaUnit.h"
+#include "app/FrameConfigBroadcastBsCsUnit.h"
+#include "app/FrameConfigTvUnit.h"
+#include "app/Program.h"
+#include "app/tests/support/AppTest.h"
+#include "db/DBTvBroadcast.h"
+#include "db/DMUnit.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/CheckLst.h"
+#include "platform/widgets/ComCtrls.h"
+
+#include <QApplication>
+#include <QTimer>
+
+using namespace apptest;
+
+namespace {
+
+TFormLindora* shownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TFormLindora*>(w); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+// Replaces the application's error handler for one test.
+class CaughtErrors {
+public:
+    CaughtErrors() : saved_(Application->OnException)
+    {
+        Application->OnException = [this](const AnsiString& Message) { messages.push_back(Message); };
+    }
+    ~CaughtErrors() { Application->OnException = saved_; }
+    std::vector<std::string> messages;
+
+private:
+    TExceptionEvent saved_;
+};
+
+using Startup = AppTest;
+
+TEST_F(Startup, TheWindowRunsInTheMessageLoopUntilClosed)
+{
+    // Inside the loop: wait for the lists, tick a station, close the window.
+    int polls = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TFormLindora* form = shownWindow();
+        if (!form)
+            return;
+        TFrameConfigTv* f = form->ConfigFrame;
+        const bool loaded = isShown(f->FrameArea->TSList) && isShown(f->FrameBS->TSList) &&
+                            isShown(f->FrameCS->TSList) && isShown(f->FrameE2->TSList);
+        if (loaded) {
+            f->PCtrl->SetActivePage(f->TSBSDigital);
+            clickBox(f->FrameBS->ChkLbox, 0);
+        }
+        if (loaded || ++polls > 3000) {
+            poll.stop();
+            form->Close();
+        }
+    });
+    poll.start();
+    EXPECT_EQ(RunProgram(*Application), 0);
+    EXPECT_LE(polls, 3000) << "the lists did not load";
+    EXPECT_EQ(DM, nullptr);
+    EXPECT_EQ(shownWindow(), nullptr);
+    EXPECT_EQ(sql("SELECT ModeInt FROM TVChannel"), (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+TEST_F(Startup, UnreadableStoredListsEndTheStartAndLeaveTheFileAsItWas)
+{
+    openWindow();
+    PUMP_UNTIL(isShown(frame()->FrameArea->TSList));
+    closeWindow();
+    exec("INSERT INTO TVChannel (ChannelNo, ChannelEx, Name) VALUES ('twelve', -1, 'Bad')");
+    const std::string before = testsupport::readFile(databaseFile());
+    const int requests = site->requests();
+
+    CaughtErrors errors;
+    EXPECT_EQ(RunProgram(*Application), 1);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find("twelve"), std::string::npos) << errors.messages[0];
+    EXPECT_EQ(DM, nullptr);
+    EXPECT_EQ(shownWindow(), nullptr);
+    EXPECT_EQ(testsupport::readFile(databaseFile()), before);
+    EXPECT_EQ(site->requests(), requests);
+}
+
+TEST_F(Startup, AStoringErrorIsReportedAndTheTickPutBack)
+{
+    openWindow();
+    TCheckListBox* list = frame()->FrameCS->ChkLbox;
+    PUMP_UNTIL(isShown(frame()->FrameCS->TSList));
+    frame()->PCtrl->SetActivePage(frame()->TSCs);
+    exec("DROP TABLE TVChannel");
+
+    CaughtErrors errors;
+    clickBox(list, 0);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find("TVChannel"), std::string::npos) << errors.messages[0];
+    EXPECT_FALSE(list->Checked(0));
+    EXPECT_EQ(channelRows(), 0);
+    EXPECT_EQ(DM->TvBroadcastItems()->Count(), 0);
+}
+
+}  // namespace

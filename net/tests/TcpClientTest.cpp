@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -167,6 +168,34 @@ TEST_F(TcpClientTest, WritesJoinedInOneSendThenWriteNoticeRaisesOnWrite)
     EXPECT_EQ(server.requests()[0], "GET / HTTP/1.0\r\n\r\n");
     PUMP_UNTIL(log.count("write") >= 1);
     EXPECT_EQ(client.SendQueue.Count(), 0);
+}
+
+TEST_F(TcpClientTest, TextTheConnectionCannotTakeAtOnceIsSentLater)
+{
+    std::string big(16 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + i % 26);
+    std::string got;
+    std::atomic<bool> done = false;
+    TestHttpServer server({[&](Connection& c) {
+        c.waitForRelease();  // reads nothing until the client's buffers are full
+        got = c.readBytes(big.size());
+        done = true;
+    }});
+    TWinSockVClient client;
+    TcpLog log;
+    log.attach(client);
+    client.OnConnect = [&](TObject*) { client.Write(big); };
+    client.Host = "127.0.0.1";
+    client.Port = server.port();
+    client.Open();
+    // The send took only part: the rest waits in the queue.
+    PUMP_UNTIL(client.SendQueue.Count() == 1 && client.SendQueue.Strings(0).size() < big.size());
+    server.release();
+    PUMP_UNTIL(done.load());
+    EXPECT_TRUE(got == big) << "received " << got.size() << " of " << big.size() << " bytes, or not in order";
+    EXPECT_EQ(client.SendQueue.Count(), 0);
+    EXPECT_EQ(log.count("error 0"), 0);
 }
 
 TEST_F(TcpClientTest, LargeReplyComesInPiecesThenOneDisconnect)

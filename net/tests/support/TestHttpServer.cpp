@@ -165,6 +165,20 @@ std::string Connection::readRequest()
     }
 }
 
+std::string Connection::readBytes(std::size_t n)
+{
+    std::string got = pending_.substr(0, std::min(n, pending_.size()));
+    pending_.erase(0, got.size());
+    char buffer[65536];
+    while (got.size() < n && server_.wait(fd_, POLLIN)) {
+        const ssize_t r = ::recv(fd_, buffer, std::min(sizeof buffer, n - got.size()), 0);
+        if (r <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(r));
+    }
+    return got;
+}
+
 void Connection::send(std::string_view bytes)
 {
     while (!bytes.empty()) {

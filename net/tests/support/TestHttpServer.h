@@ -23,6 +23,8 @@ public:
     // Reads one request up to and including its empty line and records it; empty
     // when the client closed first.
     std::string readRequest();
+    // Reads exactly n bytes (fewer when the client closes first).
+    std::string readBytes(std::size_t n);
     void send(std::string_view bytes);
     // One byte per write, with a pause between them, so that the client gets
     // them in many reads.

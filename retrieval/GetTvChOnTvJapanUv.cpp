@@ -109,10 +109,6 @@ void TGetTvChOnTvJapanUv::Retry()
 {
     if (RetryCount < kMaxRetries) {
         ++RetryCount;
-        // Ask again over a new connection: a server that closes after every
-        // answer may already have closed the one the last answer came on,
-        // and a request written there would be lost and spend a retry.
-        client_->Connected = false;
         Request();
     } else {
         Fire(OnError, this);

@@ -378,8 +378,17 @@ TEST_F(Retrievers, SiteManners)
 TEST_F(Retrievers, StationDownloadSucceedsAtTheSecondAttempt)
 {
     const auto expected = siteStations("0080");
-    for (const std::string mode : {"500", "404", "reset", "close", "mid-body", "no-markers"}) {
-        DemoSite& site = startSite({"--fail-first", "1", "--fail-with", mode});
+    const std::vector<std::vector<std::string>> faults = {
+        {"--fail-with", "500"}, {"--fail-with", "404"}, {"--fail-with", "reset"},
+        {"--fail-with", "close"}, {"--fail-with", "mid-body"}, {"--fail-with", "no-markers"},
+        // The second attempt goes over the connection the first one kept open.
+        {"--fail-with", "500", "--keep-alive"},
+    };
+    for (const auto& fault : faults) {
+        std::vector<std::string> args = {"--fail-first", "1"};
+        args.insert(args.end(), fault.begin(), fault.end());
+        DemoSite& site = startSite(args);
+        const std::string mode = fault[1] + (fault.size() > 2 ? " " + fault[2] : "");
         Outcome o;
         TGetTvChOnTvJapanUv uv;
         watch(uv, o);

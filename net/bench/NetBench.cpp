@@ -1,6 +1,7 @@
 // Benchmarks, run by hand:
 //   Fetch/Client vs Fetch/Curl: a 64 MiB body from a loopback server, by our
 //     client and by curl (run as a program) against the same server.
+//   Fetch/FreshMemory64MiB: filling 64 MiB of new memory, for reading the cold figure.
 //   EucJp/Convert vs EucJp/Iconv: the same 64 MiB of Japanese EUC-JP text to
 //     Shift-JIS, by ConvertEucJp and by iconv.
 #include "net/WinSockVHttpClient.h"
@@ -183,6 +184,17 @@ void FetchCurl(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
 }
 
+// What first use of 64 MiB of fresh memory costs on this machine: a cold fetch
+// fills three such buffers (the response, its body, the parsed message's body).
+void FreshMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::string buffer(kSize, 'x');
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
 void EucJpConvert(benchmark::State& state)
 {
     const std::string& text = japaneseText();
@@ -216,6 +228,7 @@ void EucJpIconv(benchmark::State& state)
 BENCHMARK(FetchClient)->Name("Fetch/Client")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FetchClientCold)->Name("Fetch/ClientCold")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FetchCurl)->Name("Fetch/Curl")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(FreshMemory)->Name("Fetch/FreshMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(EucJpConvert)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(EucJpIconv)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

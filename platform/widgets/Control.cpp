@@ -53,8 +53,11 @@ TControl::~TControl()
         TComponent* child = Components(ComponentCount() - 1);
         delete child;  // leaves our list in its own destructor
     }
-    if (TControl* parent = Parent(); parent && align_ != alNone && visible_)
+    // Give the room back: the parent lays out the others without this control.
+    if (TControl* parent = Parent(); parent && align_ != alNone && visible_) {
+        align_ = alNone;
         parent->AlignControls();
+    }
 }
 
 TControl* TControl::Parent() const

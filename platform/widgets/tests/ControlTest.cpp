@@ -75,6 +75,9 @@ TEST_F(ControlTest, AlignedChildrenShareTheRoomInsideTheBevels)
     EXPECT_EQ(panels[4]->geometry(), QRect(32, 2, 130, 90));
     host->SetBounds(0, 0, 304, 104);
     EXPECT_EQ(panels[3]->geometry(), QRect(262, 2, 40, 90));
+    // A control that goes gives its room back.
+    delete panels[2];
+    EXPECT_EQ(panels[4]->geometry(), QRect(2, 2, 260, 90));
     delete host;
 }
 

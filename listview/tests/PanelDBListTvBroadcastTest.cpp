@@ -211,6 +211,15 @@ TEST_F(PanelTest, SelectedRowIsWhiteOnBlueAndLongNamesAreCutAtTheirColumn)
     EXPECT_EQ(lvtest::countColour(image, QRect(352, 16, 160, 16), white), 160 * 16);
     // The area with no stored match shows an empty region cell.
     EXPECT_EQ(lvtest::countColour(image, QRect(96, 16, 96, 16), white), 96 * 16);
+
+    // Bytes that are no CP932 text still show as something, without harm.
+    TDBTvBroadcastItem odd;
+    odd.Name = "\x81\x20" "bad\xff\xfe\x82";
+    odd.GenreName = "\x83";
+    panel->AddItem(&odd);
+    const QImage withOdd = lvtest::render(view()->ListBox);
+    EXPECT_GT(lvtest::countColour(withOdd, QRect(192, 48, 160, 16), black), 0);
+    panel->RemoveItem(&odd);
 }
 
 TEST_F(PanelTest, ManyStoredChannelsScrollWithTheBar)

@@ -1,5 +1,6 @@
 #include "net/WinSockVGet.h"
 
+#include "platform/async/LifeGuard.h"
 #include "platform/async/MessageWindow.h"
 
 #include <arpa/inet.h>
@@ -50,7 +51,7 @@ void TWinSockVGetHost::WndProc(TMessage& Message)
     TaskHandle = 0;
     const int error = NoticeError(Message.LParam);
     if (error != 0) {
-        Fire(OnError, this, error);
+        FireFromCopy(OnError, this, error);
         return;
     }
     TStringList aliases;
@@ -59,5 +60,5 @@ void TWinSockVGetHost::WndProc(TMessage& Message)
     const std::uint32_t address = HostEntry.Addresses.empty() ? 0 : HostEntry.Addresses.front();
     const AnsiString name = HostEntry.Name;
     // The handler may free this object: the locals above are all it uses.
-    Fire(OnResolved, this, address, name, aliases);
+    FireFromCopy(OnResolved, this, address, name, aliases);
 }

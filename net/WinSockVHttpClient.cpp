@@ -207,7 +207,7 @@ void TWinSockVHttpClient::TcpDisconnected(TObject*)
         Finish();
     if (alive.expired())
         return;
-    Fire(OnDisconnected, this);
+    FireFromCopy(OnDisconnected, this);
 }
 
 void TWinSockVHttpClient::TcpError(TObject*, int ErrorCode)
@@ -228,7 +228,7 @@ void TWinSockVHttpClient::Fail(int ErrorCode)
     ResponsePending = false;
     Connected = false;
     tcp_->Close();
-    Fire(OnError, this, ErrorCode);
+    FireFromCopy(OnError, this, ErrorCode);
 }
 
 void TWinSockVHttpClient::Finish()
@@ -255,10 +255,17 @@ void TWinSockVHttpClient::Finish()
         return;
     }
     requestOpen_ = false;
-    if (EucJpToShiftJis)
-        Fire(OnReceived, this, ConvertEucJp(ResponseBody));
-    else
-        Fire(OnReceived, this, ResponseBody);
+    if (EucJpToShiftJis) {
+        FireFromCopy(OnReceived, this, ConvertEucJp(ResponseBody));
+        return;
+    }
+    // Lent to the handler from a local, so that Body stays valid even when the
+    // handler frees this client; put back afterwards.
+    const TLifeGuard::Token alive = guard_.Watch();
+    AnsiString body = std::move(ResponseBody);
+    FireFromCopy(OnReceived, this, std::as_const(body));
+    if (!alive.expired())
+        ResponseBody = std::move(body);
 }
 
 // --- Authentication ---

@@ -87,7 +87,7 @@ void TWinSockVClient::LookupFailed(TObject*, int ErrorCode)
 
 void TWinSockVClient::RaiseError(int ErrorCode)
 {
-    Fire(OnError, this, ErrorCode);
+    FireFromCopy(OnError, this, ErrorCode);
 }
 
 void TWinSockVClient::Connect(std::uint32_t ToAddress)
@@ -131,10 +131,10 @@ void TWinSockVClient::WndProc(TMessage& Message)
         SendQueued();
         break;
     case FD_CONNECT:
-        Fire(OnConnect, this);
+        FireFromCopy(OnConnect, this);
         break;
     case FD_CLOSE:
-        Fire(OnDisconnect, this);
+        FireFromCopy(OnDisconnect, this);
         break;
     default:
         break;
@@ -167,13 +167,13 @@ void TWinSockVClient::ReceiveAvailable()
         got = true;
     }
     if (got)
-        Fire(OnRead, this);
+        FireFromCopy(OnRead, this);
 }
 
 void TWinSockVClient::SendQueued()
 {
     if (SendQueue.Count() == 0) {
-        Fire(OnWrite, this);
+        FireFromCopy(OnWrite, this);
         return;
     }
     AnsiString text;

@@ -445,15 +445,18 @@ TEST_F(HttpClientTest, FreedFromItsHandlerOrWithARequestOpen)
     http->Host = "127.0.0.1";
     http->Port = server.port();
     http->Path = "/";
-    http->OnReceived = [&](TObject*, const AnsiString&) {
+    std::string kept;
+    http->OnReceived = [&](TObject*, const AnsiString& body) {
         ++received;
         http.reset();
+        kept = body;  // still valid after the client is gone
     };
     http->Get();
     PUMP_UNTIL(!http);
     server.release();
     settle();
     EXPECT_EQ(received, 1);
+    EXPECT_EQ(kept, "bye");
 
     auto open = std::make_unique<TWinSockVHttpClient>();
     open->Host = "127.0.0.1";

@@ -574,7 +574,9 @@ bool TDBList::Load()
             }
             items_.push_back(item.get());
             TDBListItem* r = item.release();
-            if (typeid(*r) != typeid(*scratch)) {
+            const TDBListItem& made = *r;
+            const TDBListItem& learnt = *scratch;
+            if (typeid(made) != typeid(learnt)) {
                 ReadRecord(r, rows.get());
                 r->ReleaseParams();
             } else {

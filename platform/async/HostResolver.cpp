@@ -164,6 +164,8 @@ private:
 
     void watch(ares_socket_t fd, bool readable, bool writable)
     {
+        if (!readable && !writable && watches_.find(fd) == watches_.end())
+            return;
         Watch& w = watches_[fd];
         if (!w.read) {
             w.read = new QSocketNotifier(fd, QSocketNotifier::Read, this);

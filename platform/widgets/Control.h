@@ -169,5 +169,5 @@ private:
     bool controlDestroying_ = false;
 };
 
-// Unscoped handy name: every control here is windowed.
+// Every control here is a window of its own that can hold others.
 using TWinControl = TControl;

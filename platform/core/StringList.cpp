@@ -83,7 +83,7 @@ AnsiString TStringList::Names(int Index) const
 {
     const AnsiString& line = Strings(Index);
     const auto eq = line.find('=');
-    return eq == AnsiString::npos ? line : line.substr(0, eq);
+    return eq == AnsiString::npos ? AnsiString() : line.substr(0, eq);
 }
 
 int TStringList::IndexOfName(std::string_view Name) const

@@ -28,7 +28,7 @@ public:
     int IndexOf(std::string_view S) const;
     int IndexOfObject(const TObject* Object) const;
 
-    // The name of a line is the text before its first "=" (the whole line when there is none).
+    // The name of a line is the text before its first "="; a line without "=" has no name.
     AnsiString Names(int Index) const;
     // Index of the first line whose name equals Name without regard to letter case; -1 when none.
     int IndexOfName(std::string_view Name) const;

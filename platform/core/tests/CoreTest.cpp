@@ -22,6 +22,8 @@ TEST(StringList, NameValueRules)
     EXPECT_EQ(l.Values("HOST"), "a");  // first line, case ignored
     EXPECT_EQ(l.Values("key"), "x=y");  // name ends at the first "="
     EXPECT_EQ(l.Values("NoEquals"), "");  // a line without "=" has no value
+    EXPECT_EQ(l.Names(2), "");  // ... and no name
+    EXPECT_EQ(l.Names(3), "Key");
     EXPECT_EQ(l.Values("missing"), "");
 
     l.SetValues("HOST", "c");  // replaces the first matching line, keeps its place

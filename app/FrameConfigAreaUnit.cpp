@@ -2,6 +2,7 @@
 
 #include "app/DownloadPages.h"
 #include "app/FrameConfigBroadcastUnit.h"
+#include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "db/DBList.h"
 #include "db/DBTvBroadcast.h"
@@ -113,10 +114,11 @@ void TFrameConfigArea::GetComplete(TObject* Sender)
         TDBTvLocalAreaItems* areas = getArea_->Areas();
         for (int i = 0; i < areas->Count(); ++i)
             stored->Add(areas->Items(i));
-    } catch (...) {
-        // Show what is stored after all before the error is reported.
+    } catch (const std::exception& error) {
+        // Show what is stored after all, then report.
         FillList();
-        throw;
+        ReportError(error);
+        return;
     }
     FillList();
 }

@@ -1,6 +1,7 @@
 #include "app/FrameConfigBroadcastBsCsUnit.h"
 
 #include "app/DownloadPages.h"
+#include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
@@ -152,9 +153,9 @@ void TFrameConfigBroadcastBsCs::ChkLboxClickCheck(TObject* Sender)
             DM->TvBroadcastItems()->Add(record);
         else
             DM->TvBroadcastItems()->Remove(record);
-    } catch (...) {
-        // The tick shows what the user asked for only when it was stored.
+    } catch (const std::exception& error) {
+        // The tick shows what is stored: put it back, then report.
         ChkLbox->SetChecked(i, !ticked);
-        throw;
+        ReportError(error);
     }
 }

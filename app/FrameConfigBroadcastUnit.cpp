@@ -1,6 +1,7 @@
 #include "app/FrameConfigBroadcastUnit.h"
 
 #include "app/DownloadPages.h"
+#include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
@@ -110,9 +111,9 @@ void TFrameConfigBroadcast::ChkLboxBroadcastClickCheck(TObject* Sender)
             DM->TvBroadcastItems()->Add(record);
         else
             DM->TvBroadcastItems()->Remove(record);
-    } catch (...) {
-        // The tick shows what is stored: put it back before the error is reported.
+    } catch (const std::exception& error) {
+        // The tick shows what is stored: put it back, then report.
         ChkLboxBroadcast->SetChecked(i, !ticked);
-        throw;
+        ReportError(error);
     }
 }

@@ -52,8 +52,9 @@ TEST(PageControl, OrdinaryTabsOfferOnlyVisibleSheetsAndSwitchOnClick)
     EXPECT_FALSE(s.pages[0]->isVisible());
     // The sheet below the tabs.
     EXPECT_GE(s.pages[2]->Top(), bar->height());
-    delete s.pc;  // sheets owned elsewhere survive their page control
-    EXPECT_EQ(s.pages[0]->PageControl(), nullptr);
+    // Its sheets go with it, and leave their owner's list.
+    delete s.pc;
+    EXPECT_EQ(owner.ComponentCount(), 0);
 }
 
 TEST(PageControl, HiddenTabsLeavePagesToCode)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the real window under Xvfb, against the demo
+# listing site, after the regions and the satellite lists have loaded and a few
+# stations have been ticked. Uses a throw-away data folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)" --target pemvik_screenshot
+
+work=$(mktemp -d)
+python3 tools/demosite/demosite.py --port 0 >"$work/port" </dev/null &
+site=$!
+cleanup() {
+  kill "$site" 2>/dev/null || true
+  wait "$site" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+port=""
+for _ in $(seq 100); do
+  port=$(head -n1 "$work/port" 2>/dev/null || true)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "The demo listing site did not start." >&2; exit 1; }
+
+mkdir -p docs "$work/data"
+env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" PEMVIK_LISTING_HOST="127.0.0.1:$port" \
+  xvfb-run -a -s "-screen 0 800x600x24" build/app/pemvik_screenshot docs/screenshot.png
+echo "Saved docs/screenshot.png"

@@ -1,5 +1,6 @@
 // Start and paint of the channel list panel against a plain QListView over a
-// model of the same stored channels, at 1,000 and 100,000 channels.
+// model of the same stored channels, at 1,000 and 100,000 channels. A paint
+// shows a screenful in the middle or at the end, other rows each time.
 //   build-*/listview/pemvik_listview_bench_ChannelPanelBench [--benchmark_filter=...]
 // Peak memory (peak_rss_MB) is the whole process's so far: run one filter at
 // a time to compare the two views' peaks.
@@ -121,11 +122,21 @@ void BM_PanelPaint(benchmark::State& State)
     panel->show();
     panel->Start();
     TListViewVScrollBar* bar = panel->ListView->ScrollBox->VScrollBar;
-    bar->SetPosition(State.range(1) == 0 ? bar->Max() / 2 : bar->Max());
-    QApplication::processEvents();
     TListViewVListBox* rows = panel->ListView->ListBox;
-    for (auto _ : State)
+    // Each paint shows other rows than the one before: two screenfuls in turn.
+    const int page = rows->Height() / 16;
+    const int second = State.range(1) == 0 ? bar->Max() / 2 : bar->Max();
+    const int first = second - page;
+    bar->SetPosition(first);
+    QApplication::processEvents();
+    bool atFirst = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        atFirst = !atFirst;
+        bar->SetPosition(atFirst ? first : second);
+        State.ResumeTiming();
         rows->repaint();
+    }
     reportPeak(State);
     delete panel;
 }
@@ -141,10 +152,19 @@ void BM_QListViewPaint(benchmark::State& State)
     view->show();
     view->doItemsLayout();
     const int rows = model.rowCount({});
-    view->scrollTo(model.index(State.range(1) == 0 ? rows / 2 : rows - 1), QAbstractItemView::PositionAtTop);
+    const int page = view->viewport()->height() / view->sizeHintForRow(0);
+    const QModelIndex second = model.index(State.range(1) == 0 ? rows / 2 : rows - 1);
+    const QModelIndex first = model.index(second.row() - 2 * page);
+    view->scrollTo(first, QAbstractItemView::PositionAtTop);
     QApplication::processEvents();
-    for (auto _ : State)
+    bool atFirst = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        atFirst = !atFirst;
+        view->scrollTo(atFirst ? first : second, QAbstractItemView::PositionAtTop);
+        State.ResumeTiming();
         view->viewport()->repaint();
+    }
     reportPeak(State);
     delete view;
 }

@@ -215,10 +215,11 @@ TEST_F(PanelTest, SelectedRowIsWhiteOnBlueAndLongNamesAreCutAtTheirColumn)
     // Bytes that are no CP932 text still show as something, without harm.
     TDBTvBroadcastItem odd;
     odd.Name = "\x81\x20" "bad\xff\xfe\x82";
-    odd.GenreName = "\x83";
+    odd.GenreName = "<i></i>";  // and markup is shown as it is, not obeyed
     panel->AddItem(&odd);
     const QImage withOdd = lvtest::render(view()->ListBox);
     EXPECT_GT(lvtest::countColour(withOdd, QRect(192, 48, 160, 16), black), 0);
+    EXPECT_GT(lvtest::countColour(withOdd, QRect(352, 48, 160, 16), black), 0);
     panel->RemoveItem(&odd);
 }
 

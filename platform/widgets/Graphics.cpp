@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,10 +25,35 @@ const TCanvas::TextMetrics& TCanvas::metricsOf(const QFont& Font) const
     // glyphs out of the bottom of a row sized for the character height.
     if (!metrics_ || metrics_->font != Font) {
         const int em = QFontInfo(Font).pixelSize();
-        const int baseline = std::min(QFontMetrics(Font).ascent(), (em * 88 + 50) / 100);
-        metrics_ = TextMetrics{Font, em, baseline};
+        const int ascent = QFontMetrics(Font).ascent();
+        const int baseline = std::min(ascent, (em * 88 + 50) / 100);
+        metrics_ = TextMetrics{Font, em, baseline, ascent};
+        shaped_.clear();
     }
     return *metrics_;
+}
+
+const QStaticText& TCanvas::shaped(const QString& Text) const
+{
+    // Shaping is most of what a paint costs, and rows repeat many of their
+    // texts; the cache is dropped as a whole when it grows large.
+    auto it = shaped_.find(Text);
+    if (it == shaped_.end()) {
+        if (shaped_.size() >= 2048)
+            shaped_.clear();
+        QStaticText text(Text);
+        text.setTextFormat(Qt::PlainText);  // a station name is never markup
+        it = shaped_.insert(Text, text);
+    }
+    return *it;
+}
+
+void TCanvas::drawTextAt(int X, int Y, const QString& Text, const QFont& Font)
+{
+    const TextMetrics& m = metricsOf(Font);
+    painter_->setFont(Font);
+    painter_->setPen(this->Font.Color);
+    painter_->drawStaticText(QPoint(X, Y + m.baseline - m.ascent), shaped(Text));
 }
 
 void TCanvas::BeginPaint(QPainter* Painter)
@@ -65,9 +91,7 @@ void TCanvas::TextOut(int X, int Y, const AnsiString& Text)
     const TextMetrics& m = metricsOf(font);
     const QRect cell(X, Y, QFontMetrics(font).horizontalAdvance(text), m.em);
     painter_->fillRect(cell, Brush.Color);
-    painter_->setFont(font);
-    painter_->setPen(Font.Color);
-    painter_->drawText(QPoint(X, Y + m.baseline), text);
+    drawTextAt(X, Y, text, font);
 }
 
 void TCanvas::TextRect(const QRect& R, int X, int Y, const AnsiString& Text)
@@ -79,10 +103,7 @@ void TCanvas::TextRect(const QRect& R, int X, int Y, const AnsiString& Text)
         return;
     painter_->save();
     painter_->setClipRect(R, Qt::IntersectClip);
-    const QFont font = currentFont();
-    painter_->setFont(font);
-    painter_->setPen(Font.Color);
-    painter_->drawText(QPoint(X, Y + metricsOf(font).baseline), QStringFromAnsi(Text));
+    drawTextAt(X, Y, QStringFromAnsi(Text), currentFont());
     painter_->restore();
 }
 

@@ -5,9 +5,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QLine>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -100,12 +103,16 @@ private:
         QFont font;
         int em = 0;
         int baseline = 0;
+        int ascent = 0;
     };
     const TextMetrics& metricsOf(const QFont& Font) const;
+    const QStaticText& shaped(const QString& Text) const;
+    void drawTextAt(int X, int Y, const QString& Text, const QFont& Font);
 
     QWidget* owner_;
     QPainter* painter_ = nullptr;
     QPoint penPos_;
     std::vector<QLine> inverted_;
     mutable std::optional<TextMetrics> metrics_;
+    mutable QHash<QString, QStaticText> shaped_;  // for the font in metrics_
 };

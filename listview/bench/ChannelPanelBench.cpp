@@ -154,7 +154,7 @@ void BM_QListViewPaint(benchmark::State& State)
     const int rows = model.rowCount({});
     const int page = view->viewport()->height() / view->sizeHintForRow(0);
     const QModelIndex second = model.index(State.range(1) == 0 ? rows / 2 : rows - 1);
-    const QModelIndex first = model.index(second.row() - 2 * page);
+    const QModelIndex first = model.index(second.row() - page);
     view->scrollTo(first, QAbstractItemView::PositionAtTop);
     QApplication::processEvents();
     bool atFirst = true;

@@ -47,6 +47,8 @@ int prepare(long Count)
 {
     {
         TDM dm;
+        if (Count <= 0)
+            return 0;  // the empty tables only
         DM = &dm;
         TDBTvBroadcastItem seed;
         seed.Name = "Seed";

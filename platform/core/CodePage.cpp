@@ -10,7 +10,8 @@ namespace {
 // One iconv descriptor per direction and thread; iconv_t is not thread-safe.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from)
+        : cd_(iconv_open(to, from)), fromUtf8_(std::string_view(from) == "UTF-8") {}
     ~Converter()
     {
         if (cd_ != reinterpret_cast<iconv_t>(-1))
@@ -48,8 +49,17 @@ public:
             out.resize(std::max(out.size(), used + rep.size() + srcLeft * 3 + 16));
             out.replace(used, rep.size(), rep);
             used += rep.size();
-            ++src;
-            --srcLeft;
+            // From UTF-8, skip the whole character so that one that CP932 cannot
+            // hold becomes a single replacement, not one per byte.
+            size_t skip = 1;
+            if (fromUtf8_) {
+                const auto lead = static_cast<unsigned char>(*src);
+                const size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+                while (skip < want && skip < srcLeft && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80)
+                    ++skip;
+            }
+            src += skip;
+            srcLeft -= skip;
         }
         // Flush any shift state.
         char* dst = out.data() + used;
@@ -62,6 +72,7 @@ public:
 
 private:
     iconv_t cd_;
+    bool fromUtf8_;
 };
 
 const Converter& toUtf8()

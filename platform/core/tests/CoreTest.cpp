@@ -206,6 +206,8 @@ TEST(CodePage, RoundTripAndInvalidBytes)
     EXPECT_FALSE(IsValidCp932("\x82"));  // a lead byte at the end
     EXPECT_FALSE(IsValidCp932("\xA0\xFD"));
     EXPECT_EQ(Cp932ToUtf8Lossy("a\x82"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToCp932Lossy("a\xF0\x9F\x93\xBA" "b"), "a?b");  // one "?" for one character
+    EXPECT_EQ(Utf8ToCp932Lossy("a\xFF" "b"), "a?b");
 }
 
 TEST(DateTime, EncodeDecodeFormat)

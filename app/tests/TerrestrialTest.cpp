@@ -8,6 +8,8 @@
 #include "app/FrameConfigTvUnit.h"
 #include "app/Sjis.h"
 #include "app/tests/support/AppTest.h"
+#include "listview/ListViewV.h"
+#include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/CheckLst.h"
 #include "platform/widgets/ComCtrls.h"
@@ -60,6 +62,7 @@ TEST_F(Terrestrial, FirstStartReadsThenShowsAndStoresTheRegions)
     EXPECT_TRUE(isShown(area()->TSRead));
     EXPECT_EQ(area()->PanelRead->Caption(), Sjis("情報取得中"));
     EXPECT_EQ(channelRows(), 0);
+    EXPECT_EQ(frame()->PanelChannels->ListView->Columns->Count(), 4);
     PUMP_UNTIL(isShown(area()->TSList));
 
     const auto expected = dumpedAreas();
@@ -214,6 +217,25 @@ TEST_F(Terrestrial, RefreshReplacesTheRegionsAndLeavesNoneSelected)
     EXPECT_EQ(sql("SELECT DISTINCT AreaStr FROM TVLocalArea").size(), dumpedAreas().size());
     // The station frame keeps showing the region chosen before.
     EXPECT_TRUE(isShown(stations()->TSList));
+}
+
+TEST_F(Terrestrial, RetryAfterAFailedRefreshShowsTheStoredRegionsWithoutAsking)
+{
+    openWithRegions();
+    selectRegion(3);
+    breakSite();
+    clickButton(area()->BtnRefresh);
+    PUMP_UNTIL(isShown(area()->TSError));
+    healSite();
+    const int requests = site->requests();
+    clickButton(area()->BtnRetry);
+    EXPECT_TRUE(isShown(area()->TSList));
+    EXPECT_EQ(area()->ChkLbox->Count(), static_cast<int>(dumpedAreas().size()));
+    // The station frame is reset: reading page, nothing asked for.
+    EXPECT_TRUE(isShown(stations()->TSRead));
+    testsupport::pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(site->requests(), requests);
+    EXPECT_TRUE(isShown(stations()->TSRead));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "net/WinSockVHttpClient.h"
 
 #include "net/Base64.h"
+#include "net/BulkBuffer.h"
 #include "net/MD5.h"
 
 #include <cstdio>
@@ -181,7 +182,7 @@ void TWinSockVHttpClient::TcpRead(TObject*)
         Response.Parse(std::string_view(ResponseText).substr(0, headerEnd_));
         // Room for the announced body at once, instead of growing it read by read.
         if (Response.ContentLength > 0 && static_cast<std::size_t>(Response.ContentLength) <= MaxResponseSize)
-            ResponseText.reserve(headerEnd_ + static_cast<std::size_t>(Response.ContentLength));
+            ReserveBulk(ResponseText, headerEnd_ + static_cast<std::size_t>(Response.ContentLength));
     }
     if (ResponseText.size() - headerEnd_ > MaxResponseSize) {
         Fail(kHttpErrorResponseTooLarge);
@@ -246,7 +247,9 @@ void TWinSockVHttpClient::Finish()
         ResponseHeaders.SetText(std::string_view(ResponseText).substr(0, bodyAt - kHeaderEnd.size()));
         // assign() keeps the capacity of earlier responses: no fresh memory
         // for each page of a client that fetches again and again.
+        ReserveBulk(ResponseBody, ResponseText.size() - bodyAt);
         ResponseBody.assign(ResponseText, bodyAt);
+        ReserveBulk(Response.Body, ResponseBody.size());
         Response.Body.assign(ResponseBody);
     }
     const AnsiString challenge = FindChallenge(ResponseHeaders);
@@ -423,7 +426,9 @@ std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned
 
 AnsiString ConvertEucJp(std::string_view Text)
 {
-    AnsiString out(Text.size(), '\0');
+    AnsiString out;
+    ReserveBulk(out, Text.size());
+    out.resize(Text.size());
     const auto* in = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t n = Text.size();
     char* to = out.data();

@@ -1,5 +1,7 @@
 #include "net/WinSockVTcpClient.h"
 
+#include "net/BulkBuffer.h"
+
 #include "platform/async/AsyncSocket.h"
 #include "platform/async/MessageWindow.h"
 
@@ -67,7 +69,7 @@ void TWinSockVClient::ReadText(AnsiString& Text)
     for (int i = 0; i < ReceiveQueue.Count(); ++i)
         size += ReceiveQueue.Strings(i).size();
     if (size > Text.capacity())
-        Text.reserve(std::max(size, Text.capacity() * 2));
+        ReserveBulk(Text, std::max(size, Text.capacity() * 2));
     for (int i = 0; i < ReceiveQueue.Count(); ++i)
         Text += ReceiveQueue.Strings(i);
     ReceiveQueue.Clear();

@@ -1,9 +1,12 @@
 // Benchmarks, run by hand:
 //   Fetch/Client vs Fetch/Curl: a 64 MiB body from a loopback server, by our
 //     client and by curl (run as a program) against the same server.
-//   Fetch/FreshMemory64MiB: filling 64 MiB of new memory, for reading the cold figure.
+//   Fetch/FreshMemory64MiB vs Fetch/FreshBulkMemory64MiB: filling 64 MiB of new
+//     memory, as a plain string and as one made room for by ReserveBulk, for
+//     reading the cold figure.
 //   EucJp/Convert vs EucJp/Iconv: the same 64 MiB of Japanese EUC-JP text to
 //     Shift-JIS, by ConvertEucJp and by iconv.
+#include "net/BulkBuffer.h"
 #include "net/WinSockVHttpClient.h"
 
 #include <benchmark/benchmark.h>
@@ -195,6 +198,18 @@ void FreshMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
+// The same with the room the client makes for its large buffers.
+void FreshBulkMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::string buffer;
+        ReserveBulk(buffer, kSize);
+        buffer.resize(kSize, 'x');
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
 void EucJpConvert(benchmark::State& state)
 {
     const std::string& text = japaneseText();
@@ -229,6 +244,7 @@ BENCHMARK(FetchClient)->Name("Fetch/Client")->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(FetchClientCold)->Name("Fetch/ClientCold")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FetchCurl)->Name("Fetch/Curl")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(FreshMemory)->Name("Fetch/FreshMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(FreshBulkMemory)->Name("Fetch/FreshBulkMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(EucJpConvert)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(EucJpIconv)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct Case {
     int selectedAfter;
     std::vector<bool> ticks;
 };
+
+// Keeps the registered test names short and stable (no object bytes).
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CheckListBoxTest : public ::testing::TestWithParam<Case> {
 protected:

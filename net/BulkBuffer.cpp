@@ -25,28 +25,31 @@ void ReserveBulk(AnsiString& Text, std::size_t Capacity)
 {
     if (Capacity <= Text.capacity())
         return;
-    if (Capacity >= kBulkBufferSize) {
-        // The string asks for one byte more than its capacity, for its NUL.
-        const std::size_t block = (Capacity + 1 + kMallocOverhead + kHugePage - 1) & ~(kHugePage - 1);
-        Capacity = block - kMallocOverhead - 1;
-    }
-    Text.reserve(Capacity);
-    if (Text.capacity() < kBulkBufferSize)
+    if (Capacity < kBulkBufferSize) {
+        Text.reserve(Capacity);
         return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(Text.data());
-    const std::uintptr_t end = begin + Text.capacity() + 1;
-    const std::uintptr_t written = begin + Text.size() + 1;
+    }
+    // The string asks for one byte more than its capacity, for its NUL.
+    const std::size_t block = (Capacity + 1 + kMallocOverhead + kHugePage - 1) & ~(kHugePage - 1);
+    // A new, empty buffer: the advice has to come before the first write to
+    // it, the copy of the text included.
+    AnsiString room;
+    room.reserve(block - kMallocOverhead - 1);
+    const auto begin = reinterpret_cast<std::uintptr_t>(room.data());
+    const std::uintptr_t end = begin + room.capacity() + 1;
     // The huge pages that belong to this buffer but for at most a page at
     // either end (the allocator's own bytes).
     const std::uintptr_t from = (begin - kPage + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = (end + kPage) & ~(kHugePage - 1);
-    if (from >= to)
-        return;
-    // Only advice: where huge pages are not offered, nothing changes.
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    // The one that holds the end of the text has small pages already (the
-    // text, the allocator's bytes), so the rest of it would fill page by page.
-    const std::uintptr_t partial = (written - 1) & ~(kHugePage - 1);
-    if (partial >= from && partial < to)
-        ::madvise(reinterpret_cast<void*>(partial), kHugePage, MADV_COLLAPSE);
+    if (from < to) {
+        // Only advice: where huge pages are not offered, nothing changes.
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        // The first one holds the allocator's bytes and the string's NUL,
+        // written already in a small page, so the rest of it would fill page
+        // by page.
+        if (from <= begin)
+            ::madvise(reinterpret_cast<void*>(from), kHugePage, MADV_COLLAPSE);
+    }
+    room.append(Text);
+    Text.swap(room);
 }

@@ -12,6 +12,7 @@
 // Buffers from this size on are advised to use huge pages.
 constexpr std::size_t kBulkBufferSize = std::size_t{4} << 20;
 
-// Text.reserve(Capacity); when that makes a large buffer, the part not yet
-// written is advised to use huge pages. Contents and size stay as they are.
+// Text.reserve(Capacity). A large buffer gets room of whole huge pages (where
+// the allocator allows) and the advice to use them before anything is written
+// to it. Contents and size stay as they are.
 void ReserveBulk(AnsiString& Text, std::size_t Capacity);

@@ -34,8 +34,8 @@ TEST(BulkBuffer, ReserveKeepsTheTextAndGivesTheRoom)
         {0, kBulkBufferSize - 1},
         {0, kBulkBufferSize},
         {5, 9 * kMiB + 3},
-        {kMiB + 7, 6 * kMiB},      // the text fills part of the first huge page
-        {3 * kMiB, 5 * kMiB + 1},  // and more than one
+        {kMiB + 7, 6 * kMiB},      // text to move into the new room
+        {3 * kMiB, 5 * kMiB + 1},  // more than a huge page of it
         {3 * kMiB, 2 * kMiB},      // room enough already
     };
     for (const Case& c : cases) {

@@ -1,7 +1,6 @@
 #include "net/WinSockVTcpClient.h"
 
 #include "net/BulkBuffer.h"
-
 #include "platform/async/AsyncSocket.h"
 #include "platform/async/MessageWindow.h"
 

@@ -19,6 +19,11 @@ target_include_directories(pemvik_common_cfg INTERFACE ${PROJECT_SOURCE_DIR})
 
 if(PEMVIK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC's flow analysis gives false "may be used uninitialized" reports on
+  # sanitizer-instrumented code (std::regex among others).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(PEMVIK_FUZZ)

@@ -9,7 +9,7 @@
 #include "retrieval/GetTvChOnTvJapanUv.h"
 #include "retrieval/GetTvLocalArea.h"
 #include "retrieval/ListingHost.h"
-#include "retrieval/tests/support/DemoSite.h"
+#include "testsupport/DemoSite.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@
 
 namespace {
 
-using retrievaltest::DemoSite;
-using retrievaltest::fromHex;
+using testsupport::DemoSite;
+using testsupport::fromHex;
 using namespace std::chrono_literals;
 
 // What a retriever raised, and with which sender.
@@ -138,7 +138,7 @@ protected:
         sites_.push_back(std::make_unique<DemoSite>(Args));
         EXPECT_TRUE(sites_.back()->ok()) << "the demo site did not start";
         host_.reset();
-        host_.emplace(kListingHostVariable, sites_.back()->hostSetting());
+        host_.emplace(kListingHostVariable, sites_.back()->host());
         return *sites_.back();
     }
 

@@ -17,7 +17,6 @@
 #include <sqlite3.h>
 
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 namespace apptest {
@@ -35,24 +34,6 @@ void ensureApplication()
 }
 
 namespace {
-
-std::string fromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::stringstream in(line);
-    std::string f;
-    while (std::getline(in, f, '\t'))
-        out.push_back(f);
-    return out;
-}
 
 void showItem(TCheckListBox* Box, int Index)
 {
@@ -73,10 +54,8 @@ std::vector<DumpedArea> dumpedAreas()
     static std::vector<DumpedArea> areas;
     if (!areas.empty())
         return areas;
-    for (const std::string& line : DemoSite::dump("areas")) {
-        const auto f = fields(line);
-        areas.push_back({f.at(0), fromHex(f.at(1))});
-    }
+    for (const auto& row : testsupport::DemoSite::dump("areas"))
+        areas.push_back({row.at(0), testsupport::fromHex(row.at(1))});
     return areas;
 }
 
@@ -85,8 +64,8 @@ std::vector<std::string> dumpedStationNames(const std::string& tikicd)
     static std::map<std::string, std::vector<std::string>> known;
     auto [it, added] = known.try_emplace(tikicd);
     if (added)
-        for (const std::string& line : DemoSite::dump(tikicd))
-            it->second.push_back(fromHex(fields(line).at(3)));
+        for (const auto& row : testsupport::DemoSite::dump(tikicd))
+            it->second.push_back(testsupport::fromHex(row.at(3)));
     return it->second;
 }
 
@@ -133,7 +112,7 @@ AppTest::AppTest(std::vector<std::string> siteOptions)
     : dataHome("XDG_DATA_HOME", data.str())
 {
     ensureApplication();
-    site = std::make_unique<DemoSite>(siteOptions);
+    site = std::make_unique<testsupport::DemoSite>(siteOptions);
     listingHost = std::make_unique<testsupport::EnvValue>("PEMVIK_LISTING_HOST", site->host());
 }
 

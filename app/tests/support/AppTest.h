@@ -3,7 +3,7 @@
 // listing site on loopback as the listing site, the sockets library, and the
 // application object; plus mouse helpers and SQL read-back.
 
-#include "app/tests/support/DemoSite.h"
+#include "testsupport/DemoSite.h"
 #include "platform/async/SocketLibrary.h"
 #include "testsupport/TestSupport.h"
 
@@ -66,7 +66,7 @@ protected:
 
     testsupport::TempDir data;
     testsupport::EnvValue dataHome;
-    std::unique_ptr<DemoSite> site;
+    std::unique_ptr<testsupport::DemoSite> site;
     std::unique_ptr<testsupport::EnvValue> listingHost;
     TSocketLibrary sockets;
     TFormLindora* form = nullptr;

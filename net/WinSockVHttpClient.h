@@ -37,6 +37,14 @@ constexpr int kHttpErrorAuthNotAnswered = kHttpErrorBase + 1;
 constexpr int kHttpErrorResponseTooLarge = kHttpErrorBase + 2;
 // The server closed the connection before any byte of the response.
 constexpr int kHttpErrorNoResponse = kHttpErrorBase + 3;
+// No byte arrived for IdleTimeoutMs while a request was open.
+constexpr int kHttpErrorTimedOut = kHttpErrorBase + 4;
+// The server closed before the body reached its announced Content-Length.
+constexpr int kHttpErrorShortBody = kHttpErrorBase + 5;
+// A redirect loop, a sixth redirect, or a Location that is not followed.
+constexpr int kHttpErrorRedirect = kHttpErrorBase + 6;
+// The host to connect to is no valid host name or address; nothing was sent.
+constexpr int kHttpErrorBadHost = kHttpErrorBase + 7;
 
 class TWinSockVHttpClient : public TPersistent {
 public:
@@ -124,10 +132,3 @@ private:
     std::mt19937 random_;
     TLifeGuard guard_;
 };
-
-// EUC-JP to Shift-JIS, byte by byte: 0x8E pairs become the half-width kana
-// byte, pairs starting 0xA0..0xFF go through EucToSjisPair, everything else
-// (and a lead byte that ends the text) is copied.
-AnsiString ConvertEucJp(std::string_view Text);
-// The Shift-JIS bytes (high, low) of the EUC-JP pair C1 C2.
-std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned char C2);

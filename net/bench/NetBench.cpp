@@ -7,6 +7,7 @@
 //   EucJp/Convert vs EucJp/Iconv: the same 64 MiB of Japanese EUC-JP text to
 //     Shift-JIS, by ConvertEucJp and by iconv.
 #include "net/BulkBuffer.h"
+#include "net/EucJp.h"
 #include "net/WinSockVHttpClient.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Any bytes as an EUC-JP body: the conversion must stay in bounds and never
 // grow the text.
-#include "net/WinSockVHttpClient.h"
+#include "net/EucJp.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "net/WinSockVHttpClient.h"
+#include "net/EucJp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,14 @@
+#pragma once
+// The listing site writes EUC-JP; the program holds code page 932.
+
+#include "platform/core/AnsiStrings.h"
+
+#include <string_view>
+#include <utility>
+
+// EUC-JP to Shift-JIS, byte by byte: 0x8E pairs become the half-width kana
+// byte, pairs starting 0xA0..0xFF go through EucToSjisPair, everything else
+// (and a lead byte that ends the text) is copied.
+AnsiString ConvertEucJp(std::string_view Text);
+// The Shift-JIS bytes (high, low) of the EUC-JP pair C1 C2.
+std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned char C2);

@@ -17,14 +17,11 @@ std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned
     return {static_cast<unsigned char>(high), static_cast<unsigned char>(low)};
 }
 
-AnsiString ConvertEucJp(std::string_view Text)
+std::size_t ConvertEucJpInto(std::string_view Text, char* Out)
 {
-    AnsiString out;
-    ReserveBulk(out, Text.size());
-    out.resize(Text.size());
     const auto* in = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t n = Text.size();
-    char* to = out.data();
+    char* to = Out;
     std::size_t i = 0;
     while (i < n) {
         const unsigned char b = in[i];
@@ -42,6 +39,14 @@ AnsiString ConvertEucJp(std::string_view Text)
             ++i;
         }
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return static_cast<std::size_t>(to - Out);
+}
+
+AnsiString ConvertEucJp(std::string_view Text)
+{
+    AnsiString out;
+    ReserveBulk(out, Text.size());
+    out.resize(Text.size());
+    out.resize(ConvertEucJpInto(Text, out.data()));
     return out;
 }

@@ -1,9 +1,22 @@
-// Start and paint of the channel list panel against a plain QListView over a
-// model of the same stored channels, at 1,000 and 100,000 channels. A paint
-// shows a screenful in the middle or at the end, other rows each time.
+// Start and paint of the channel list panel against a QListView with uniform
+// item sizes over a model of the same stored channels, at 1,000 and 100,000
+// channels. A paint shows a screenful in the middle or at the end, other rows
+// each time.
 //   build-*/listview/pemvik_listview_bench_ChannelPanelBench [--benchmark_filter=...]
 // Peak memory (peak_rss_MB) is the whole process's so far: run one filter at
 // a time to compare the two views' peaks.
+//
+// The first Start in a new process is what a user pays:
+//   ChannelPanelBench --first-start panel|list|tree COUNT
+// fills the stored list with COUNT channels (in memory), shows the view
+// empty, then times one Start and one repaint of the whole view and prints
+// "<milliseconds> <KiB>", the KiB being heap bytes in use after less before
+// (mallinfo2): the memory of the view alone, the records not counted. The
+// sides: "panel" is TPanelDBListTvBroadcast::Start (columns made, one row per
+// stored channel, first row selected); "list" sets a model of the stored
+// channels (their names read on demand) on a QListView with uniform item
+// sizes, selects the first row and lays the items out; "tree" does the same
+// on a QTreeView with uniform row heights and the panel's four columns.
 
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
@@ -14,14 +27,21 @@
 #include "platform/widgets/Fonts.h"
 
 #include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -77,6 +97,33 @@ public:
     }
 };
 
+// The reference with the panel's four columns, read on demand as the panel draws them.
+class ChannelTableModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& Parent) const override
+    {
+        return Parent.isValid() ? 0 : DM->TvBroadcastItems()->Count();
+    }
+    int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole || !Index.isValid())
+            return {};
+        const TDBTvBroadcastItem* channel = DM->TvBroadcastItems()->Items(Index.row());
+        switch (Index.column()) {
+        case 0: return QStringFromAnsi(channel->ModeName());
+        case 1: return QStringFromAnsi(channel->AreaName());
+        case 2: return QStringFromAnsi(channel->Name);
+        default: return QStringFromAnsi(channel->GenreName);
+        }
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
 void BM_PanelStart(benchmark::State& State)
 {
     fillChannels(static_cast<int>(State.range(0)));
@@ -97,6 +144,7 @@ void BM_QListViewStart(benchmark::State& State)
     fillChannels(static_cast<int>(State.range(0)));
     ChannelModel model;
     auto* view = new QListView;
+    view->setUniformItemSizes(true);
     view->setFont(JapaneseGothicFont(16));
     view->resize(kWidth, kHeight);
     view->show();
@@ -146,6 +194,7 @@ void BM_QListViewPaint(benchmark::State& State)
     fillChannels(static_cast<int>(State.range(0)));
     ChannelModel model;
     auto* view = new QListView;
+    view->setUniformItemSizes(true);
     view->setFont(JapaneseGothicFont(16));
     view->setModel(&model);
     view->resize(kWidth, kHeight);
@@ -176,6 +225,88 @@ BENCHMARK(BM_PanelPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->A
 BENCHMARK(BM_QListViewPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->Args({100000, 1})
     ->Unit(benchmark::kMicrosecond);
 
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+int firstStart(const std::string& Side, int Count)
+{
+    using Clock = std::chrono::steady_clock;
+    fillChannels(Count);
+    Clock::time_point start;
+    Clock::time_point end;
+    std::size_t before = 0;
+    std::size_t after = 0;
+    int rows = 0;
+    if (Side == "panel") {
+        auto* panel = new TPanelDBListTvBroadcast(nullptr);
+        panel->SetBounds(0, 0, kWidth, kHeight);
+        panel->show();
+        QApplication::processEvents();
+        before = heapInUse();
+        start = Clock::now();
+        panel->Start();
+        panel->repaint();
+        end = Clock::now();
+        after = heapInUse();
+        rows = panel->ListView->Items->Count();
+        delete panel;
+    } else if (Side == "list") {
+        ChannelModel model;
+        auto* view = new QListView;
+        view->setUniformItemSizes(true);
+        view->setFont(JapaneseGothicFont(16));
+        view->resize(kWidth, kHeight);
+        view->show();
+        QApplication::processEvents();
+        before = heapInUse();
+        start = Clock::now();
+        model.reload();
+        view->setModel(&model);
+        view->setCurrentIndex(model.index(0));
+        view->doItemsLayout();
+        view->repaint();
+        end = Clock::now();
+        after = heapInUse();
+        rows = view->model()->rowCount();
+        delete view;
+    } else if (Side == "tree") {
+        ChannelTableModel model;
+        auto* view = new QTreeView;
+        view->setUniformRowHeights(true);
+        view->setRootIsDecorated(false);
+        view->setFont(JapaneseGothicFont(16));
+        view->resize(kWidth, kHeight);
+        view->show();
+        QApplication::processEvents();
+        before = heapInUse();
+        start = Clock::now();
+        model.reload();
+        view->setModel(&model);
+        const int widths[] = {96, 96, 160, 160};
+        for (int c = 0; c < 4; ++c)
+            view->header()->resizeSection(c, widths[c]);
+        view->setCurrentIndex(model.index(0, 0));
+        view->doItemsLayout();
+        view->repaint();
+        end = Clock::now();
+        after = heapInUse();
+        rows = view->model()->rowCount();
+        delete view;
+    } else {
+        return 2;
+    }
+    if (rows != Count) {
+        std::fprintf(stderr, "%d rows of %d\n", rows, Count);
+        return 1;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    const double kib = after > before ? static_cast<double>(after - before) / 1024.0 : 0.0;
+    std::printf("%.3f %.1f\n", ms, kib);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,12 +323,16 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         DM = new TDM;
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            code = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        if (argc == 4 && std::strcmp(argv[1], "--first-start") == 0) {
+            code = firstStart(argv[2], std::atoi(argv[3]));
+        } else {
+            benchmark::Initialize(&argc, argv);
+            if (benchmark::ReportUnrecognizedArguments(argc, argv))
+                code = 1;
+            else
+                benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
         delete DM;
         DM = nullptr;
     }

@@ -123,6 +123,19 @@ TListViewVItem* TListViewVItems::Add()
     return item;
 }
 
+void TListViewVItems::AddData(const std::vector<TObject*>& Data)
+{
+    // Rows first, as Add does: a row without its item yet draws empty.
+    View->ListBox->Items()->AddBlank(static_cast<int>(Data.size()));
+    for (TObject* data : Data) {
+        auto* item = new TListViewVItem(View);
+        item->Index = Count();
+        item->Data = data;
+        TList::Add(item);
+    }
+    View->UpdateVScroll();
+}
+
 void TListViewVItems::Delete(int Index)
 {
     View->ListBox->Items()->Delete(Index);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 class TListViewV;
 class TListViewVScrollBox;
@@ -118,6 +119,9 @@ public:
     TListViewV* const View;
 
     TListViewVItem* Add();
+    // Appends one row per entry of Data, carrying it as the row's Data, as
+    // many Add calls would, but telling the list box and the bars only once.
+    void AddData(const std::vector<TObject*>& Data);
     void Delete(int Index);
     void Clear() override;
     // Raises EListError for an index outside 0..Count-1.

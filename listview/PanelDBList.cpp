@@ -4,6 +4,8 @@
 #include "listview/ListViewV.h"
 #include "platform/widgets/Fonts.h"
 
+#include <vector>
+
 TPanelDBList::TPanelDBList(TComponent* AOwner) : TPanel(AOwner)
 {
     ListEvents = new TDBListEventRec();
@@ -70,6 +72,17 @@ void TPanelDBList::AddItem(TDBListItem* Record)
 {
     SaveSelection();
     ListView->Items->Add()->Data = Record;
+    RestoreSelection();
+}
+
+void TPanelDBList::AddItems(const TDBList& List)
+{
+    std::vector<TObject*> records;
+    records.reserve(static_cast<std::size_t>(List.Count()));
+    for (int i = 0; i < List.Count(); ++i)
+        records.push_back(List.Items(i));
+    SaveSelection();
+    ListView->Items->AddData(records);
     RestoreSelection();
 }
 

@@ -27,6 +27,16 @@ int TListBoxStrings::AddObject(const AnsiString& S, TObject* Object)
     return index;
 }
 
+void TListBoxStrings::AddBlank(int Count)
+{
+    if (Count <= 0)
+        return;
+    const int first = lines_.Count();
+    for (int i = 0; i < Count; ++i)
+        lines_.AddObject(AnsiString(), nullptr);
+    box_->rowsInserted(first);
+}
+
 void TListBoxStrings::Insert(int Index, const AnsiString& S)
 {
     lines_.Insert(Index, S);

@@ -36,6 +36,8 @@ public:
     void SetObjects(int Index, TObject* Object);
     int Add(const AnsiString& S) { return AddObject(S, nullptr); }
     int AddObject(const AnsiString& S, TObject* Object);
+    // Appends Count empty rows without objects, telling the list box once.
+    void AddBlank(int Count);
     void Insert(int Index, const AnsiString& S);
     void Delete(int Index);
     void Clear();

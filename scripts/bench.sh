@@ -60,10 +60,10 @@ def program(name):
     hits = [h for h in hits if os.access(h, os.X_OK) and os.path.isfile(h)]
     return hits[0] if hits else None
 
-def run(cmd, env=None, stdout_to=None):
+def run(cmd, env=None):
     """Runs cmd pinned; returns its standard output (raises on failure)."""
     out = subprocess.run(PIN + cmd, check=True, env=env, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, text=stdout_to is None)
+                         stderr=subprocess.PIPE, text=True)
     return out.stdout
 
 def numbers(cmd, env=None):
@@ -73,9 +73,10 @@ def numbers(cmd, env=None):
 
 def gb(prog, name):
     """Real time of one Google Benchmark (its own unit), in a new process."""
-    out = run([prog, "--benchmark_filter=^%s$" % name, "--benchmark_format=csv",
+    out = run([prog, "--benchmark_filter=^%s(/|$)" % name, "--benchmark_format=csv",
                "--benchmark_min_time=%s" % min_time])
-    rows = [l for l in out.splitlines() if l.startswith('"')]
+    # The name may carry suffixes such as "/real_time".
+    rows = [l for l in out.splitlines() if l.startswith('"%s"' % name) or l.startswith('"%s/' % name)]
     if not rows:
         raise RuntimeError("no benchmark named " + name)
     fields = rows[-1].split(",")
@@ -83,9 +84,9 @@ def gb(prog, name):
         raise RuntimeError(name + ": " + ",".join(fields[9:]))
     return [float(fields[2])]
 
-def timed(cmd, stdout=None):
+def timed(cmd):
     """Wall milliseconds of a whole process, from before it is created."""
-    with open(stdout or os.devnull, "wb") as sink:
+    with open(os.devnull, "wb") as sink:
         start = time.perf_counter()
         subprocess.run(PIN + cmd, check=True, stdout=sink, stderr=subprocess.DEVNULL)
         return [(time.perf_counter() - start) * 1000.0]

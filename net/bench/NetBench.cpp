@@ -41,7 +41,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -371,17 +370,17 @@ void EucJpIconvNew(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(FetchClient)->Name("Fetch/Client")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FetchClientCold)->Name("Fetch/ClientCold")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FetchCurlProgram)->Name("Fetch/CurlProgram")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FreshMemory)->Name("Fetch/FreshMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(FreshBulkMemory)->Name("Fetch/FreshBulkMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(FetchLibcurl)->Name("Fetch/Libcurl")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FetchLibcurlCold)->Name("Fetch/LibcurlCold")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(EucJpConvert)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(EucJpIconv)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(EucJpConvertNew)->Name("EucJp/ConvertNew")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(EucJpIconvNew)->Name("EucJp/IconvNew")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(FetchClient)->Name("Fetch/Client")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchClientCold)->Name("Fetch/ClientCold")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchCurlProgram)->Name("Fetch/CurlProgram")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FreshMemory)->Name("Fetch/FreshMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FreshBulkMemory)->Name("Fetch/FreshBulkMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchLibcurl)->Name("Fetch/Libcurl")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchLibcurlCold)->Name("Fetch/LibcurlCold")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EucJpConvert)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EucJpIconv)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EucJpConvertNew)->Name("EucJp/ConvertNew")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EucJpIconvNew)->Name("EucJp/IconvNew")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 
@@ -395,8 +394,17 @@ int writeText(const char* path)
 // What a small conversion program of ours does: read the file, convert, write.
 int convertFile(const char* from, const char* to)
 {
-    std::ifstream in(from, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::FILE* in = std::fopen(from, "rb");
+    if (!in)
+        return 1;
+    std::string text;
+    std::fseek(in, 0, SEEK_END);
+    text.resize(static_cast<std::size_t>(std::ftell(in)));
+    std::fseek(in, 0, SEEK_SET);
+    const bool read = std::fread(text.data(), 1, text.size(), in) == text.size();
+    std::fclose(in);
+    if (!read)
+        return 1;
     const AnsiString converted = ConvertEucJp(text);
     std::FILE* out = std::fopen(to, "wb");
     if (!out)

@@ -108,7 +108,7 @@ void TPanelDBList::ClearItems()
 int TPanelDBList::IndexOfData(const TDBListItem* Record) const
 {
     for (int i = 0; i < ListView->Items->Count(); ++i)
-        if (ListView->Items->Items(i)->Data == Record)
+        if (ListView->Items->DataOf(i) == Record)
             return i;
     return -1;
 }
@@ -134,6 +134,6 @@ void TPanelDBList::ListCleared(TObject*, TObject*)
 
 void TPanelDBList::ListViewDrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State)
 {
-    TObject* data = ListView->Items->Items(ARow)->Data;
+    TObject* data = ListView->Items->DataOf(ARow);
     DrawCell(Canvas, ACol, ARow, Rect, State, dynamic_cast<TDBListItem*>(data));
 }

@@ -11,7 +11,8 @@
 // fills the stored list with COUNT channels (in memory), shows the view
 // empty, then times one Start and one repaint of the whole view and prints
 // "<milliseconds> <KiB>", the KiB being heap bytes in use after less before
-// (mallinfo2): the memory of the view alone, the records not counted. The
+// (mallinfo2): the memory of the view alone, the records not counted (nor
+// the font's glyphs: both sides draw Japanese text once beforehand). The
 // sides: "panel" is TPanelDBListTvBroadcast::Start (columns made, one row per
 // stored channel, first row selected); "list" sets a model of the stored
 // channels (their names read on demand) on a QListView with uniform item
@@ -30,6 +31,8 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QListView>
 #include <QTreeView>
 
@@ -225,15 +228,31 @@ BENCHMARK(BM_PanelPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->A
 BENCHMARK(BM_QListViewPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->Args({100000, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// Heap bytes in use: the small chunks and the large ones the allocator maps
+// on their own (big arrays of rows).
 std::size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Draws Japanese text in the views' font once, so that neither side's
+// figures hold the font's loading and glyph cache: the window around the
+// panel draws Japanese text anyway, and that memory is not a view's.
+void warmFont()
+{
+    QImage image(400, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setFont(JapaneseGothicFont(16));
+    painter.drawText(2, 30, QStringFromAnsi(AnsiString("\x95\xfa\x91\x97\x8e\xed\x95\xca \x92\x6e\x88\xe6 "
+                                                        "\x83\x57\x83\x83\x83\x93\x83\x8b \x82\x6d\x82\x67\x82\x6a 0123456789")));
 }
 
 int firstStart(const std::string& Side, int Count)
 {
     using Clock = std::chrono::steady_clock;
     fillChannels(Count);
+    warmFont();
     Clock::time_point start;
     Clock::time_point end;
     std::size_t before = 0;

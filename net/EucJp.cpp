@@ -87,17 +87,17 @@ std::size_t ConvertEucJpInto(std::string_view Text, char* Out)
         // are not ASCII, so a run of kanji stays here.
         while (i < n) {
             const unsigned char b = in[i];
-            if (b < 0x80 && i + 8 <= n)
-                break;
-            if (i + 1 < n && b == 0x8E) {
-                *to++ = static_cast<char>(in[i + 1]);
-                i += 2;
-            } else if (i + 1 < n && b >= 0xA0) {
+            if (b >= 0xA0 && i + 1 < n) {
                 const unsigned char c = in[i + 1];
                 to[0] = static_cast<char>(kPairs.high[b]);
                 to[1] = static_cast<char>((b & 1) ? kPairs.lowOddLead[c] : kPairs.lowEvenLead[c]);
                 to += 2;
                 i += 2;
+            } else if (b == 0x8E && i + 1 < n) {
+                *to++ = static_cast<char>(in[i + 1]);
+                i += 2;
+            } else if (b < 0x80 && i + 8 <= n) {
+                break;
             } else {
                 // Also a lead byte that ends the text: kept, so nothing is lost.
                 *to++ = static_cast<char>(b);

@@ -145,18 +145,20 @@ if net:
     pair("fetch 64 MiB, reused client / libcurl handle", "<= 1.2", g("Fetch/Client"), g("Fetch/Libcurl"))
     pair("fetch 64 MiB, new client / new libcurl handle", "<= 1.2", g("Fetch/ClientCold"), g("Fetch/LibcurlCold"))
     pair("fetch 64 MiB, new client / curl program", "", g("Fetch/ClientCold"), g("Fetch/CurlProgram"))
-    pair("EUC-JP 64 MiB, touched buffer / iconv", "<= 0.33", g("EucJp/Convert"), g("EucJp/Iconv"),
-         "time ratio")
-    pair("EUC-JP 64 MiB, new string / iconv", "<= 0.33", g("EucJp/ConvertNew"), g("EucJp/IconvNew"),
-         "time ratio")
-    if wanted("EUC-JP 64 MiB file") and shutil.which("iconv"):
-        with tempfile.TemporaryDirectory() as tmp:
-            text = os.path.join(tmp, "euc.txt")
-            subprocess.run([net, "--write-text", text], check=True)
-            pair("EUC-JP 64 MiB file, our program / iconv program", "<= 0.33",
-                 lambda: timed([net, "--convert", text, os.devnull]),
-                 lambda: timed(["iconv", "-f", "EUC-JP", "-t", "SHIFT_JIS", text]),
-                 "processes")
+    for label, suffix, write in (("kanji text", "", "--write-text"), ("HTML page", "Page", "--write-page")):
+        pair("EUC-JP 64 MiB %s, touched buffer / iconv" % label, "<= 0.33",
+             g("EucJp/Convert" + suffix), g("EucJp/Iconv" + suffix), "time ratio")
+        pair("EUC-JP 64 MiB %s, new string / iconv" % label, "<= 0.33",
+             g("EucJp/ConvertNew" + suffix), g("EucJp/IconvNew" + suffix), "time ratio")
+        name = "EUC-JP 64 MiB %s file, our program / iconv program" % label
+        if wanted(name) and shutil.which("iconv"):
+            with tempfile.TemporaryDirectory() as tmp:
+                text = os.path.join(tmp, "euc.txt")
+                subprocess.run([net, write, text], check=True)
+                pair(name, "<= 0.33",
+                     lambda: timed([net, "--convert", text, os.devnull]),
+                     lambda: timed(["iconv", "-f", "EUC-JP", "-t", "SHIFT_JIS", text]),
+                     "processes")
 
 # ---- page cutting -------------------------------------------------------------
 cut = program("pemvik_retrieval_bench_CutPagesBench")

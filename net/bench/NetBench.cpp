@@ -19,8 +19,10 @@
 //   EucJp/ConvertNew vs EucJp/IconvNew: the same into a new output string per
 //     run, made room for the same way (ReserveBulk) on both sides, as the
 //     client converts a body.
+//   EucJp/...Page: the same four on 64 MiB of a listing page (mostly ASCII).
 // Extra modes for the process comparison (against the iconv program):
 //   NetBench --write-text FILE       writes the 64 MiB text to FILE
+//   NetBench --write-page FILE       writes the 64 MiB page to FILE
 //   NetBench --convert IN OUT        converts IN to OUT with ConvertEucJp
 #include "net/BulkBuffer.h"
 #include "net/EucJp.h"
@@ -81,6 +83,28 @@ const std::string& japaneseText()
     }();
     return text;
 }
+
+// 64 MiB of a listing page as the site writes it: HTML, mostly ASCII, with
+// Japanese names (some 15 % of the bytes).
+const std::string& japanesePage()
+{
+    static const std::string page = [] {
+        const std::string rows =
+            "<TR><TD class=\"time\">6:00</TD><TD><A href=\"program.php?id=20261215&ch=3\">"
+            "\xA5\xCB\xA5\xE5\xA1\xBC\xA5\xB9\xA1\xA6\xC5\xB7\xB5\xA4</A></TD></TR>\n"  // ニュース・天気
+            "<TR><TD class=\"time\">6:30</TD><TD><A href=\"program.php?id=20261216&ch=3\">"
+            "\xC2\xE7\xB2\xCF\xA5\xC9\xA5\xE9\xA5\xDE \x8E\xB1\x8E\xB2</A></TD></TR>\n";  // 大河ドラマ ｱｲ
+        std::string t;
+        t.reserve(kSize + rows.size());
+        while (t.size() < kSize)
+            t += rows;
+        t.resize(kSize);  // both rows end in ASCII: the cut falls on a character boundary
+        return t;
+    }();
+    return page;
+}
+
+using TextOf = const std::string& (*)();
 
 // Serves the text to every connection with a Content-Length, one at a time.
 class BodyServer {
@@ -315,9 +339,9 @@ std::string& touchedOutput()
     return out;
 }
 
-void EucJpConvert(benchmark::State& state)
+void EucJpConvert(benchmark::State& state, TextOf Text)
 {
-    const std::string& text = japaneseText();
+    const std::string& text = Text();
     std::string& out = touchedOutput();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ConvertEucJpInto(text, out.data()));
@@ -326,9 +350,9 @@ void EucJpConvert(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void EucJpIconv(benchmark::State& state)
+void EucJpIconv(benchmark::State& state, TextOf Text)
 {
-    const std::string& text = japaneseText();
+    const std::string& text = Text();
     std::string& out = touchedOutput();
     iconv_t cd = iconv_open("SHIFT_JIS", "EUC-JP");
     for (auto _ : state) {
@@ -342,17 +366,17 @@ void EucJpIconv(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void EucJpConvertNew(benchmark::State& state)
+void EucJpConvertNew(benchmark::State& state, TextOf Text)
 {
-    const std::string& text = japaneseText();
+    const std::string& text = Text();
     for (auto _ : state)
         benchmark::DoNotOptimize(ConvertEucJp(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void EucJpIconvNew(benchmark::State& state)
+void EucJpIconvNew(benchmark::State& state, TextOf Text)
 {
-    const std::string& text = japaneseText();
+    const std::string& text = Text();
     iconv_t cd = iconv_open("SHIFT_JIS", "EUC-JP");
     for (auto _ : state) {
         std::string out;
@@ -377,17 +401,21 @@ BENCHMARK(FreshMemory)->Name("Fetch/FreshMemory64MiB")->Unit(benchmark::kMillise
 BENCHMARK(FreshBulkMemory)->Name("Fetch/FreshBulkMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FetchLibcurl)->Name("Fetch/Libcurl")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FetchLibcurlCold)->Name("Fetch/LibcurlCold")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EucJpConvert)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EucJpIconv)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EucJpConvertNew)->Name("EucJp/ConvertNew")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EucJpIconvNew)->Name("EucJp/IconvNew")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvert, text, &japaneseText)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconv, text, &japaneseText)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvertNew, text, &japaneseText)->Name("EucJp/ConvertNew")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconvNew, text, &japaneseText)->Name("EucJp/IconvNew")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvert, page, &japanesePage)->Name("EucJp/ConvertPage")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconv, page, &japanesePage)->Name("EucJp/IconvPage")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvertNew, page, &japanesePage)->Name("EucJp/ConvertNewPage")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconvNew, page, &japanesePage)->Name("EucJp/IconvNewPage")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 
-int writeText(const char* path)
+int writeText(const char* path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(japaneseText().data(), static_cast<std::streamsize>(japaneseText().size()));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return out ? 0 : 1;
 }
 
@@ -418,7 +446,9 @@ int convertFile(const char* from, const char* to)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-text") == 0)
-        return writeText(argv[2]);
+        return writeText(argv[2], japaneseText());
+    if (argc == 3 && std::strcmp(argv[1], "--write-page") == 0)
+        return writeText(argv[2], japanesePage());
     if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
         return convertFile(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);

@@ -144,16 +144,18 @@ void TPanelDBList::ListChanged(TObject*, TObject* Arg)
 void TPanelDBList::ReloadItems(const TDBList* List)
 {
     const int row = ItemIndex();
-    const TObject* selected =
-        row >= 0 && row < ListView->Items->Count() ? ListView->Items->Items(row)->Data : nullptr;
+    const TObject* selected = row >= 0 && row < ListView->Items->Count() ? ListView->Items->DataOf(row) : nullptr;
     ClearItems();
     int keep = -1;
+    std::vector<TObject*> records;
+    records.reserve(static_cast<std::size_t>(List->Count()));
     for (int i = 0; i < List->Count(); ++i) {
         TDBListItem* record = List->Items(i);
-        ListView->Items->Add()->Data = record;
+        records.push_back(record);
         if (record == selected)
             keep = i;
     }
+    ListView->Items->AddData(records);
     // The selected record keeps its selection where it still stands.
     SavedIndex = keep >= 0 ? keep : row;
     RestoreSelection();

@@ -33,7 +33,7 @@ fi
 cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
 
 exec python3 - "$root" "$build" "${args[@]}" <<'PY'
-import glob, os, shutil, signal, statistics, subprocess, sys, tempfile, time
+import glob, os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 root, build = sys.argv[1], sys.argv[2]
 opts = sys.argv[3:]
@@ -182,10 +182,21 @@ if panel:
 
 # ---- stored channels (the database's own benchmarks) ------------------------
 storage = program("pemvik_db_bench_StorageBench")
-if storage:
-    g = lambda n: (lambda: gb(storage, n))
-    pair("tick with 100,000 stored / raw SQL", "<= 1.2", g("BM_ListAddRemove"), g("BM_RawInsertDelete"))
-    pair("load 100,000 rows / bare SELECT loop", "<= 2", g("BM_ListLoad"), g("BM_RawSelect"))
+if storage and wanted("stored") :
+    # It interleaves its own sides (--ratios) and prints "<figure> min x median y max z (n rounds)".
+    try:
+        out = run([storage, "--ratios", str(rounds)])
+        for line in out.splitlines():
+            m = re.match(r"(.*?)\s+min ([0-9.]+)\s+median ([0-9.]+)\s+max ([0-9.]+)\s+\((\d+) rounds\)", line)
+            if m:
+                name = m.group(1).strip()
+                aim = "<= 1.2" if name.startswith("tick") else "<= 2" if name.startswith("load") else ""
+                table.append((name + " (stored)", float(m.group(2)), float(m.group(3)), float(m.group(4)), aim, ""))
+        memory = run([storage, "--memory"]).strip().splitlines()
+        if memory:
+            print(memory[-1])
+    except Exception as error:
+        table.append(("stored channels", None, None, None, "", str(error).splitlines()[0][:60]))
 
 # ---- start-up -----------------------------------------------------------------
 startup = program("pemvik_app_bench_StartupBench")

@@ -5,7 +5,7 @@
 # median / max over the rounds of the ratio "ours / reference" (or of a plain
 # value where the aim is one), with the load average before and after.
 #
-#   scripts/bench.sh [--long] [--rounds N] [--cpu N] [--only WORD] [--build-dir DIR]
+#   scripts/bench.sh [--long] [--rounds N] [--cpu N] [--only WORD] [--build-dir DIR] [--no-build]
 #
 # The default run takes a few minutes; --long takes three times the rounds
 # and gives each in-process benchmark more time. --only runs the rows whose
@@ -15,9 +15,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 args=()
+make=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
+    --no-build) make=0; shift ;;
     *) args+=("$1"); shift ;;
   esac
 done
@@ -30,7 +32,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "no benchmark programs in $build (is libbenchmark-dev installed?)" >&2
   exit 1
 fi
-cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+[ "$make" -eq 0 ] || cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
 
 exec python3 - "$root" "$build" "${args[@]}" <<'PY'
 import glob, os, re, shutil, signal, statistics, subprocess, sys, tempfile, time

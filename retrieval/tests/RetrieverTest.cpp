@@ -570,6 +570,32 @@ TEST_F(Retrievers, UnreachableSiteRaisesOnError)
     EXPECT_EQ(o.complete, 0);
 }
 
+// An address no route leads to fails in connect() itself; the retrievers
+// still report from the event loop, after Start has returned, and the station
+// retrievers make their four attempts (a multicast address: TCP cannot reach it).
+TEST_F(Retrievers, ImmediateConnectFailureComesAfterStart)
+{
+    testsupport::EnvValue host(kListingHostVariable, "224.0.0.1:9");
+    Outcome o;
+    TGetTvLocalArea area;
+    TGetTvChOnTvJapanUv uv;
+    TGetTvOnTvJapanEx ex;
+    watch(area, o);
+    watch(uv, o);
+    watch(ex, o);
+    area.Start();
+    EXPECT_EQ(o.total(), 0) << "the region download reported inside Start";
+    uv.Start("0080");
+    EXPECT_EQ(o.total(), 0) << "the terrestrial download reported inside Start";
+    ex.Start(1);
+    EXPECT_EQ(o.total(), 0) << "the satellite download reported inside Start";
+    settle(o, 3);
+    EXPECT_EQ(o.error, 3);
+    EXPECT_EQ(uv.RetryCount, kMaxRetries);
+    EXPECT_EQ(ex.RetryCount, kMaxRetries);
+    EXPECT_NE(area.ErrorCode, 0);
+}
+
 // The retriever may be freed in its own handler.
 TEST_F(Retrievers, HandlerMayFreeTheRetriever)
 {

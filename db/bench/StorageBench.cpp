@@ -28,6 +28,7 @@
 #include <iconv.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -323,15 +324,29 @@ BENCHMARK(BM_LoadRawSelect)->Unit(benchmark::kMillisecond);
 
 // ---- interleaved rounds
 
-double seconds(const std::function<void()>& work)
+// Wall-clock and CPU seconds of one piece of work.
+struct Took {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuNow()
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs Work in a new process and answers the seconds it measured there.
-double inNewProcess(const std::function<double()>& work)
+Took measure(const std::function<void()>& work)
+{
+    const double cpu = cpuNow();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpuNow() - cpu};
+}
+
+// Runs Work in a new process and answers what it measured there.
+Took inNewProcess(const std::function<Took()>& work)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -340,25 +355,25 @@ double inNewProcess(const std::function<double()>& work)
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        const double s = work();
-        if (write(fds[1], &s, sizeof s) != sizeof s)
+        const Took t = work();
+        if (write(fds[1], &t, sizeof t) != sizeof t)
             _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    double s = -1;
-    if (read(fds[0], &s, sizeof s) != sizeof s)
+    Took t;
+    if (read(fds[0], &t, sizeof t) != sizeof t)
         std::abort();
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return s;
+    return t;
 }
 
 void printRatios(const char* what, std::vector<double> ratios)
 {
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-44s min %.3f  median %.3f  max %.3f  (%zu rounds)\n", what, ratios.front(),
+    std::printf("%-52s min %.3f  median %.3f  max %.3f  (%zu rounds)\n", what, ratios.front(),
                 ratios[ratios.size() / 2], ratios.back(), ratios.size());
 }
 
@@ -368,52 +383,54 @@ int runRatios(int rounds)
     const std::string listFile = filledFile(folder, "list.mdb");
     const std::string rawFile = filledFile(folder, "raw.mdb");
     constexpr int TicksPerRound = 10;
-    std::vector<double> tick, load;
+    std::vector<double> tickWall, tickCpu, loadWall, loadCpu;
     {
         auto list = storedList(listFile);
         TDBTvBroadcastItem c;
         for (int r = 0; r < rounds; ++r) {
-            double l = 0, w = 0;
+            Took l, w;
             // Which side goes first alternates from round to round.
             for (int side = 0; side < 2; ++side) {
                 if ((side + r) % 2 == 0)
-                    l = seconds([&] {
+                    l = measure([&] {
                         for (int i = 0; i < TicksPerRound; ++i) {
                             tickChannel(c, i);
                             listTick(*list, c);
                         }
                     });
                 else
-                    w = seconds([&] {
+                    w = measure([&] {
                         for (int i = 0; i < TicksPerRound; ++i) {
                             tickChannel(c, i);
                             rawTick(rawFile, c);
                         }
                     });
             }
-            tick.push_back(l / w);
+            tickWall.push_back(l.wall / w.wall);
+            tickCpu.push_back(l.cpu / w.cpu);
         }
     }
     for (int r = 0; r < rounds; ++r) {
-        double l = 0, w = 0;
+        Took l, w;
         for (int side = 0; side < 2; ++side) {
             if ((side + r) % 2 == 0)
                 l = inNewProcess([&] {
                     std::unique_ptr<TDBTvBroadcastItems> list;
-                    const double s = seconds([&] { list = listLoad(listFile); });
-                    return s;
+                    return measure([&] { list = listLoad(listFile); });
                 });
             else
                 w = inNewProcess([&] {
                     std::vector<std::unique_ptr<TDBTvBroadcastItem>> records;
-                    const double s = seconds([&] { records = rawLoad(rawFile); });
-                    return s;
+                    return measure([&] { records = rawLoad(rawFile); });
                 });
         }
-        load.push_back(l / w);
+        loadWall.push_back(l.wall / w.wall);
+        loadCpu.push_back(l.cpu / w.cpu);
     }
-    printRatios("tick, 100,000 stored: list / raw SQL", tick);
-    printRatios("load 100,000 rows (new process): list / SELECT", load);
+    printRatios("tick, 100,000 stored: list / raw SQL (wall)", tickWall);
+    printRatios("tick, 100,000 stored: list / raw SQL (CPU)", tickCpu);
+    printRatios("load 100,000 rows, new process: list / SELECT (wall)", loadWall);
+    printRatios("load 100,000 rows, new process: list / SELECT (CPU)", loadCpu);
     return 0;
 }
 
@@ -444,7 +461,7 @@ int runMemory()
         std::printf("resident memory, 100,000 stored channels: %.1f MB, after ten ticks %.1f MB (+%.1f MB)\n",
                     before / 1024.0, after / 1024.0, (after - before) / 1024.0);
         std::fflush(stdout);
-        return 0.0;
+        return Took{};
     });
     return 0;
 }

@@ -848,10 +848,6 @@ bool TDBList::Load()
         while (!rows->Eof()) {
             std::unique_ptr<TDBListItem> item(NewItem());
             const TDBListParamItems* params = item->Params();
-            // A stored list is searched at every tick: index each record
-            // while it is at hand rather than all of them at the first tick.
-            if (!bound && SyncDB)
-                index_ = std::make_unique<TDBListKeyIndex>(params);
             if (params != bound) {
                 fields.clear();
                 for (int i = 0; i < params->Count(); ++i)
@@ -890,6 +886,9 @@ bool TDBList::Load()
         throw;
     }
     CloseDB();
+    // A stored list is searched at every tick; index it now rather than at the first.
+    if (SyncDB)
+        keyIndex();
     return true;
 }
 

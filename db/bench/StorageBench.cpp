@@ -19,7 +19,9 @@
 // Benchmark program. With --ratios [rounds] it interleaves both sides over
 // rounds and prints min / median / max of the ratio (list / reference); each
 // Load runs as the first one in a new process, as a user pays it. With
-// --memory it prints the resident memory before and after ten ticks.
+// --memory it prints the resident memory before and after ten ticks. With
+// --bulk [rounds] it compares ticking and unticking 1,000 stations in one
+// transaction each (AddMany, RemoveMany) with doing it station by station.
 // Pin it to one CPU: taskset -c 1 StorageBench --ratios
 #include "db/DBTvBroadcast.h"
 #include "platform/core/CodePage.h"
@@ -434,6 +436,59 @@ int runRatios(int rounds)
     return 0;
 }
 
+// Select all over 1,000 stations and back: AddMany then RemoveMany (one
+// transaction each) against Add and Remove of each station, on the list with
+// 100,000 stored.
+int runBulk(int rounds)
+{
+    BenchFolder folder;
+    const std::string file = filledFile(folder, "Pemvik.mdb");
+    auto list = storedList(file);
+    std::vector<std::unique_ptr<TDBTvBroadcastItem>> stations;
+    for (int i = 0; i < 1000; ++i) {
+        stations.push_back(std::make_unique<TDBTvBroadcastItem>());
+        tickChannel(*stations.back(), i);
+    }
+    std::vector<TDBListItem*> sources;
+    std::vector<const TDBListItem*> probes;
+    for (const auto& s : stations) {
+        sources.push_back(s.get());
+        probes.push_back(s.get());
+    }
+    std::vector<double> tickWall, tickCpu, untickWall, untickCpu;
+    for (int r = 0; r < rounds; ++r) {
+        Took bulkTick, bulkUntick, singleTick, singleUntick;
+        for (int side = 0; side < 2; ++side) {
+            if ((side + r) % 2 == 0) {
+                bulkTick = measure([&] { list->AddMany(sources); });
+                bulkUntick = measure([&] {
+                    if (list->RemoveMany(probes) != 1000)
+                        std::abort();
+                });
+            } else {
+                singleTick = measure([&] {
+                    for (TDBListItem* s : sources)
+                        if (!list->TDBList::Add(s))
+                            std::abort();
+                });
+                singleUntick = measure([&] {
+                    for (const TDBListItem* s : probes)
+                        list->Remove(s);
+                });
+            }
+        }
+        tickWall.push_back(bulkTick.wall / singleTick.wall);
+        tickCpu.push_back(bulkTick.cpu / singleTick.cpu);
+        untickWall.push_back(bulkUntick.wall / singleUntick.wall);
+        untickCpu.push_back(bulkUntick.cpu / singleUntick.cpu);
+    }
+    printRatios("1,000 ticked: AddMany / Add each (wall)", tickWall);
+    printRatios("1,000 ticked: AddMany / Add each (CPU)", tickCpu);
+    printRatios("1,000 unticked: RemoveMany / Remove each (wall)", untickWall);
+    printRatios("1,000 unticked: RemoveMany / Remove each (CPU)", untickCpu);
+    return 0;
+}
+
 long residentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -472,6 +527,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--ratios") == 0)
         return runRatios(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 15);
+    if (argc >= 2 && std::strcmp(argv[1], "--bulk") == 0)
+        return runBulk(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3);
     if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
         return runMemory();
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,8 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StdCtrls.h"
 
+#include <QTabBar>
+
 TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name)
 {
     auto* page = new TTabSheet(Owner);
@@ -57,4 +59,30 @@ void HidePageTabs(TPageControl* PCtrl)
 {
     for (int i = 0; i < PCtrl->PageCount(); ++i)
         PCtrl->Pages(i)->SetTabVisible(false);
+}
+
+void FocusListAtStart(TControl* List)
+{
+    if (!List->isVisible())
+        return;
+    const QWidget* focused = List->window()->focusWidget();
+    if (!focused || !focused->isVisible() || qobject_cast<const QTabBar*>(focused))
+        List->setFocus(Qt::OtherFocusReason);
+}
+
+void SetTabOrder(std::initializer_list<TControl*> Controls)
+{
+    // The inner widgets take the focus (each control proxies its own).
+    const auto inner = [](TControl* Control) {
+        QWidget* w = Control;
+        while (w->focusProxy())
+            w = w->focusProxy();
+        return w;
+    };
+    TControl* previous = nullptr;
+    for (TControl* control : Controls) {
+        if (previous)
+            QWidget::setTabOrder(inner(previous), inner(control));
+        previous = control;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "platform/core/AnsiStrings.h"
 
+#include <initializer_list>
+
 class TButton;
 class TComponent;
 class TControl;
@@ -31,3 +33,11 @@ TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name);
 
 // Hides the tabs of every page of PCtrl: pages are switched by code alone.
 void HidePageTabs(TPageControl* PCtrl);
+
+// Gives the keyboard focus to List when it is shown and its window has not
+// put the focus anywhere yet but on a tab bar: the first list of the open tab
+// takes it at start.
+void FocusListAtStart(TControl* List);
+
+// Makes the Tab key go through Controls in this order (the order they are seen in).
+void SetTabOrder(std::initializer_list<TControl*> Controls);

@@ -1,5 +1,6 @@
 #include "app/FrameConfigAreaUnit.h"
 
+#include "app/CheckListFilter.h"
 #include "app/DownloadPages.h"
 #include "app/FrameConfigBroadcastUnit.h"
 #include "app/ReportError.h"
@@ -14,6 +15,20 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StdCtrls.h"
 #include "retrieval/GetTvLocalArea.h"
+
+#include <QFontMetrics>
+#include <QListView>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// The region column's designed width, and the window width at which it has it.
+constexpr int RegionColumnWidth = 97;
+constexpr int DefaultWindowWidth = 504;
+
+}  // namespace
 
 TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
 {
@@ -60,14 +75,20 @@ void TFrameConfigArea::buildForm()
     GroupBox1 = new TGroupBox(this);
     GroupBox1->SetName("GroupBox1");
     GroupBox1->SetParent(TSList);
-    GroupBox1->SetBounds(0, 0, 97, h);
+    GroupBox1->SetBounds(0, 0, RegionColumnWidth, h);
     GroupBox1->SetCaption(Sjis("地域一覧"));
     SetAnchors(GroupBox1, akLeft | akTop | akBottom);
 
     ChkLbox = new TCheckListBox(this);
+    EditFilter = new TCheckListFilter(this, ChkLbox);
+    EditFilter->SetName("EditFilter");
+    EditFilter->SetParent(GroupBox1);
+    EditFilter->SetBounds(6, 18, 85, 21);
+    SetAnchors(EditFilter, akLeft | akTop | akRight);
+
     ChkLbox->SetName("ChkLbox");
     ChkLbox->SetParent(GroupBox1);
-    ChkLbox->SetBounds(6, 18, 85, h - 18 - 25 - 12);
+    ChkLbox->SetBounds(6, 18 + 21 + 3, 85, h - 18 - 21 - 3 - 25 - 12);
     ChkLbox->SetItemHeight(12);
     SetAnchors(ChkLbox, akAll);
     ChkLbox->OnClick = [this](TObject* Sender) { ChkLboxClick(Sender); };
@@ -87,7 +108,35 @@ void TFrameConfigArea::buildForm()
     GBoxCh->SetBounds(100, 0, w - 100, h);
     GBoxCh->SetCaption(Sjis("放送局一覧"));
     SetAnchors(GBoxCh, akAll);
+    TSList->OnResize = [this](TObject*) { layoutColumns(); };
+    SetTabOrder({EditFilter, ChkLbox, BtnRefresh});
     PCtrl->SetActivePage(TSRead);
+}
+
+int TFrameConfigArea::regionColumnNeed() const
+{
+    const QFontMetrics metrics(ChkLbox->font());
+    int text = 0;
+    for (int i = 0; i < ChkLbox->Count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(ChkLbox->Text(i)));
+    const QListView* view = ChkLbox->ListWidget();
+    const QStyle* style = view->style();
+    // The box with its margins, the text's margins, the scroll bar, the frames.
+    return style->pixelMetric(QStyle::PM_IndicatorWidth) + 16 + text + style->pixelMetric(QStyle::PM_ScrollBarExtent) +
+           2 * view->frameWidth() + (GroupBox1->Width() - ChkLbox->Width());
+}
+
+void TFrameConfigArea::layoutColumns()
+{
+    // At the window's default width the column keeps its designed width; it
+    // takes half of every pixel beyond, until the longest name fits.
+    const int extra = std::max(0, window()->width() - DefaultWindowWidth);
+    const int want = std::clamp(regionColumnNeed(), RegionColumnWidth, std::max(RegionColumnWidth, TSList->Width() / 2));
+    const int column = std::min(RegionColumnWidth + extra / 2, want);
+    if (GroupBox1->Width() == column && GBoxCh->Left() == column + 3)
+        return;
+    GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(), column, GroupBox1->Height());
+    GBoxCh->SetBounds(column + 3, GBoxCh->Top(), TSList->Width() - column - 3, GBoxCh->Height());
 }
 
 void TFrameConfigArea::Start()
@@ -131,6 +180,7 @@ void TFrameConfigArea::GetError(TObject* Sender)
 
 void TFrameConfigArea::FillList()
 {
+    ChkLbox->BeginUpdate();
     ChkLbox->Clear();
     TDBTvLocalAreaItems* areas = DM->TvLocalAreaItems();
     TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
@@ -140,7 +190,10 @@ void TFrameConfigArea::FillList()
         if (channels->IndexOfAreaStr(area->AreaStr) != -1)
             ChkLbox->SetChecked(i, true);
     }
+    ChkLbox->EndUpdate();
     PCtrl->SetActivePage(TSList);
+    layoutColumns();
+    FocusListAtStart(ChkLbox);
 }
 
 void TFrameConfigArea::UpdateChecks()

@@ -7,6 +7,7 @@
 
 class TButton;
 class TCheckListBox;
+class TCheckListFilter;
 class TDBListEventRec;
 class TFrameConfigBroadcast;
 class TGetTvLocalArea;
@@ -35,6 +36,7 @@ public:
     TButton* BtnRetry;
     TTabSheet* TSList;
     TGroupBox* GroupBox1;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLbox;
     TButton* BtnRefresh;
     TGroupBox* GBoxCh;
@@ -47,6 +49,9 @@ private:
     void FillList();
     void UpdateChecks();
     void ShowStations();
+    // The region column grows with the window, up to its longest name.
+    void layoutColumns();
+    int regionColumnNeed() const;
     void GetComplete(TObject* Sender);
     void GetError(TObject* Sender);
     void ChkLboxClick(TObject* Sender);

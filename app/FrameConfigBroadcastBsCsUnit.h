@@ -9,6 +9,9 @@
 
 class TButton;
 class TCheckListBox;
+class TCheckListFilter;
+class TCheckListTools;
+class TDBListEventRec;
 class TEdit;
 class TGetTvOnTvJapanEx;
 class TGroupBox;
@@ -40,8 +43,10 @@ public:
     TButton* BtnRetry;
     TTabSheet* TSList;
     TGroupBox* GBoxCh;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLbox;
     TButton* BtnRefresh;
+    TCheckListTools* Tools;
     TTabSheet* TSZip;
     TLabel* Label1;
     TEdit* EditZip;
@@ -58,6 +63,10 @@ private:
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
     void ChkLboxClickCheck(TObject* Sender);
+    // Every tick back to the stored state (after a change or a storing error).
+    void SyncChecks();
+    void StoreShown(bool Tick);
 
     TGetTvOnTvJapanEx* getChannels_;
+    TDBListEventRec* channelEvents_;
 };

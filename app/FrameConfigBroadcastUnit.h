@@ -6,6 +6,9 @@
 
 class TButton;
 class TCheckListBox;
+class TCheckListFilter;
+class TCheckListTools;
+class TDBListEventRec;
 class TGetTvChOnTvJapanUv;
 class TPageControl;
 class TPanel;
@@ -32,7 +35,9 @@ public:
     TPanel* Panel2;
     TButton* BtnRetry;
     TTabSheet* TSList;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLboxBroadcast;
+    TCheckListTools* Tools;
 
     TGetTvChOnTvJapanUv* GetChannels() const { return getChannels_; }
     // The region of the last Start, asked for again by the retry button.
@@ -45,6 +50,10 @@ private:
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
     void ChkLboxBroadcastClickCheck(TObject* Sender);
+    // Every tick back to the stored state (after a change or a storing error).
+    void SyncChecks();
+    void StoreShown(bool Tick);
 
     TGetTvChOnTvJapanUv* getChannels_;
+    TDBListEventRec* channelEvents_;
 };

@@ -1,5 +1,6 @@
 #include "app/DownloadPages.h"
 
+#include "app/DownloadStatus.h"
 #include "app/Sjis.h"
 #include "platform/widgets/Anchors.h"
 #include "platform/widgets/ComCtrls.h"
@@ -52,6 +53,10 @@ TDownloadPages MakeDownloadPages(TComponent* Owner, TControl* Parent, const Ansi
     p.BtnRetry->SetCaption(Sjis("再試行"));
     // Not anchored: the button stays in the middle of the strip.
     SetAnchors(p.BtnRetry, 0);
+    p.ReadNote = MakePageNote(Owner, p.PanelRead);
+    p.ReadNote->SetName("ReadNote");
+    p.ErrorNote = MakePageNote(Owner, p.Panel1);
+    p.ErrorNote->SetName("ErrorNote");
     return p;
 }
 

@@ -11,6 +11,7 @@ class TButton;
 class TComponent;
 class TControl;
 class TPageControl;
+class TPageNote;
 class TPanel;
 class TTabSheet;
 
@@ -22,6 +23,8 @@ struct TDownloadPages {
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;   // under "情報取得中": what arrives
+    TPageNote* ErrorNote;  // under the failure text: why
 };
 
 // Makes PCtrl (flat buttons, filling Parent) with the pages TSRead and TSError

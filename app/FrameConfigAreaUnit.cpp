@@ -2,6 +2,7 @@
 
 #include "app/CheckListFilter.h"
 #include "app/DownloadPages.h"
+#include "app/DownloadStatus.h"
 #include "app/FrameConfigBroadcastUnit.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
@@ -24,9 +25,10 @@
 
 namespace {
 
-// The region column's designed width, and the window width at which it has it.
+// The region column's designed width, and the width of the window's client
+// area (the window is 504 wide, frame included) at which it has it.
 constexpr int RegionColumnWidth = 97;
-constexpr int DefaultWindowWidth = 504;
+constexpr int DefaultClientWidth = 504 - 2 * TForm::FrameWidth;
 
 }  // namespace
 
@@ -38,6 +40,7 @@ TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
     frameBroadcast_->SetAlign(alClient);
     frameBroadcast_->SetVisible(false);
     getArea_ = new TGetTvLocalArea;
+    progress_ = new TDownloadProgress(ReadNote, getArea_->Client());
     getArea_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     getArea_->OnError = [this](TObject* Sender) { GetError(Sender); };
     channelEvents_ = new TDBListEventRec;
@@ -66,6 +69,8 @@ void TFrameConfigArea::buildForm()
     Panel1 = pages.Panel1;
     Panel2 = pages.Panel2;
     BtnRetry = pages.BtnRetry;
+    ReadNote = pages.ReadNote;
+    ErrorNote = pages.ErrorNote;
     BtnRetry->OnClick = [this](TObject* Sender) { BtnRetryClick(Sender); };
 
     TSList = MakePage(this, PCtrl, "TSList");
@@ -130,7 +135,7 @@ void TFrameConfigArea::layoutColumns()
 {
     // At the window's default width the column keeps its designed width; it
     // takes half of every pixel beyond, until the longest name fits.
-    const int extra = std::max(0, window()->width() - DefaultWindowWidth);
+    const int extra = std::max(0, window()->width() - DefaultClientWidth);
     const int want = std::clamp(regionColumnNeed(), RegionColumnWidth, std::max(RegionColumnWidth, TSList->Width() / 2));
     const int column = std::min(RegionColumnWidth + extra / 2, want);
     if (GroupBox1->Width() == column && GBoxCh->Left() == column + 3)
@@ -150,11 +155,14 @@ void TFrameConfigArea::Start()
     }
     PCtrl->SetActivePage(TSRead);
     getArea_->Start();
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigArea::GetComplete(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
     // The list items refer to the stored areas that are about to go.
     ChkLbox->Clear();
     TDBTvLocalAreaItems* stored = DM->TvLocalAreaItems();
@@ -173,6 +181,8 @@ void TFrameConfigArea::GetComplete(TObject* Sender)
 void TFrameConfigArea::GetError(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
+    ErrorNote->SetText(DownloadFailureText(getArea_->Client(), getArea_->ErrorCode, getArea_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }
 
@@ -240,6 +250,8 @@ void TFrameConfigArea::BtnRefreshClick(TObject* Sender)
     (void)Sender;
     PCtrl->SetActivePage(TSRead);
     getArea_->Start();
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigArea::ChannelsChanged(TObject* Sender, TObject* Arg)

@@ -6,6 +6,8 @@
 #include "platform/widgets/Forms.h"
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
 class TCheckListFilter;
 class TDBListEventRec;
@@ -34,6 +36,8 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TGroupBox* GroupBox1;
     TCheckListFilter* EditFilter;
@@ -62,5 +66,6 @@ private:
 
     TFrameConfigBroadcast* frameBroadcast_;
     TGetTvLocalArea* getArea_;
+    TDownloadProgress* progress_;
     TDBListEventRec* channelEvents_;
 };

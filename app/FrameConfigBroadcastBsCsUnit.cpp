@@ -3,6 +3,7 @@
 #include "app/CheckListFilter.h"
 #include "app/CheckListTools.h"
 #include "app/DownloadPages.h"
+#include "app/DownloadStatus.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "app/StationTicks.h"
@@ -20,6 +21,7 @@ TFrameConfigBroadcastBsCs::TFrameConfigBroadcastBsCs(TComponent* AOwner) : TFram
 {
     buildForm();
     getChannels_ = new TGetTvOnTvJapanEx;
+    progress_ = new TDownloadProgress(ReadNote, getChannels_->Client());
     getChannels_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     getChannels_->OnError = [this](TObject* Sender) { GetError(Sender); };
     // Stations deleted or stored elsewhere (the channel panel) change the ticks here too.
@@ -48,6 +50,8 @@ void TFrameConfigBroadcastBsCs::buildForm()
     Panel1 = pages.Panel1;
     Panel2 = pages.Panel2;
     BtnRetry = pages.BtnRetry;
+    ReadNote = pages.ReadNote;
+    ErrorNote = pages.ErrorNote;
     BtnRetry->OnClick = [this](TObject* Sender) { BtnRetryClick(Sender); };
 
     TSList = MakePage(this, PCtrl, "TSList");
@@ -132,6 +136,8 @@ void TFrameConfigBroadcastBsCs::Start()
     // The items refer to the retriever's records, which the next page frees.
     ChkLbox->Clear();
     getChannels_->Start(Kind);
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigBroadcastBsCs::FillList()
@@ -171,12 +177,15 @@ void TFrameConfigBroadcastBsCs::StoreShown(bool Tick)
 void TFrameConfigBroadcastBsCs::GetComplete(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
     FillList();
 }
 
 void TFrameConfigBroadcastBsCs::GetError(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
+    ErrorNote->SetText(DownloadFailureText(getChannels_->Client(), getChannels_->ErrorCode, getChannels_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
 class TCheckListFilter;
 class TCheckListTools;
@@ -41,6 +43,8 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TGroupBox* GBoxCh;
     TCheckListFilter* EditFilter;
@@ -68,5 +72,6 @@ private:
     void StoreShown(bool Tick);
 
     TGetTvOnTvJapanEx* getChannels_;
+    TDownloadProgress* progress_;
     TDBListEventRec* channelEvents_;
 };

@@ -3,6 +3,7 @@
 #include "app/CheckListFilter.h"
 #include "app/CheckListTools.h"
 #include "app/DownloadPages.h"
+#include "app/DownloadStatus.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "app/StationTicks.h"
@@ -20,6 +21,7 @@ TFrameConfigBroadcast::TFrameConfigBroadcast(TComponent* AOwner) : TFrame(AOwner
 {
     buildForm();
     getChannels_ = new TGetTvChOnTvJapanUv;
+    progress_ = new TDownloadProgress(ReadNote, getChannels_->Client());
     getChannels_->OnError = [this](TObject* Sender) { GetError(Sender); };
     getChannels_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     // Stations deleted or stored elsewhere (the channel panel) change the ticks here too.
@@ -48,6 +50,8 @@ void TFrameConfigBroadcast::buildForm()
     Panel1 = pages.Panel1;
     Panel2 = pages.Panel2;
     BtnRetry = pages.BtnRetry;
+    ReadNote = pages.ReadNote;
+    ErrorNote = pages.ErrorNote;
     BtnRetry->OnClick = [this](TObject* Sender) { BtnRetryClick(Sender); };
 
     TSList = MakePage(this, PCtrl, "TSList");
@@ -85,6 +89,8 @@ void TFrameConfigBroadcast::Start(const AnsiString& AAreaCode)
     // The items refer to the retriever's records, which the next page frees.
     ChkLboxBroadcast->Clear();
     getChannels_->Start(AreaCode);
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigBroadcast::Reset()
@@ -126,6 +132,7 @@ void TFrameConfigBroadcast::StoreShown(bool Tick)
 void TFrameConfigBroadcast::GetComplete(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
     FillList();
     PCtrl->SetActivePage(TSList);
 }
@@ -133,6 +140,8 @@ void TFrameConfigBroadcast::GetComplete(TObject* Sender)
 void TFrameConfigBroadcast::GetError(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
+    ErrorNote->SetText(DownloadFailureText(getChannels_->Client(), getChannels_->ErrorCode, getChannels_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }
 

@@ -5,6 +5,8 @@
 #include "platform/widgets/Forms.h"
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
 class TCheckListFilter;
 class TCheckListTools;
@@ -34,6 +36,8 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TCheckListFilter* EditFilter;
     TCheckListBox* ChkLboxBroadcast;
@@ -55,5 +59,6 @@ private:
     void StoreShown(bool Tick);
 
     TGetTvChOnTvJapanUv* getChannels_;
+    TDownloadProgress* progress_;
     TDBListEventRec* channelEvents_;
 };

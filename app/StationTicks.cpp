@@ -18,35 +18,20 @@ void SyncStationTicks(TCheckListBox* List)
 void StoreShownTicks(TCheckListBox* List, bool Tick)
 {
     TDBTvBroadcastItems* stored = DM->TvBroadcastItems();
-    std::vector<TDBListItem*> records;
+    std::vector<TDBListItem*> add;
+    std::vector<const TDBListItem*> remove;
     for (int i : List->ShownItems()) {
         auto* record = static_cast<TDBTvBroadcastItem*>(List->Objects(i));
         // Only what changes: a stored station is never stored twice.
-        if (record && (stored->IndexOfKey(record) != -1) != Tick)
-            records.push_back(record);
+        if (!record || (stored->IndexOfKey(record) != -1) == Tick)
+            continue;
+        if (Tick)
+            add.push_back(record);
+        else
+            remove.push_back(record);
     }
-    if (records.empty())
-        return;
-    // One by one, undoing what went through when one fails.
-    std::vector<TDBListItem*> done;
-    try {
-        for (TDBListItem* record : records) {
-            if (Tick)
-                stored->Add(static_cast<TDBTvBroadcastItem*>(record));
-            else
-                stored->Remove(record);
-            done.push_back(record);
-        }
-    } catch (...) {
-        for (TDBListItem* record : done) {
-            try {
-                if (Tick)
-                    stored->Remove(record);
-                else
-                    stored->Add(static_cast<TDBTvBroadcastItem*>(record));
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    if (!add.empty())
+        stored->AddMany(add);
+    if (!remove.empty())
+        stored->RemoveMany(remove);
 }

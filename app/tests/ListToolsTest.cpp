@@ -20,6 +20,7 @@
 #include "platform/widgets/StdCtrls.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -344,6 +345,47 @@ TEST_F(ListTools, CountsFollowTicksFiltersAndDeletesElsewhere)
     DM->TvBroadcastItems()->Delete(0);
     EXPECT_FALSE(list->Checked(0));
     EXPECT_EQ(countText(tools), "0 / " + all + " 局を選択");
+}
+
+TEST_F(ListTools, TheRegionColumnGrowsWithTheWindowUpToItsLongestName)
+{
+    openAll();
+    selectRegion(0);
+    TGroupBox* column = area()->GroupBox1;
+    TCheckListBox* regions = area()->ChkLbox;
+    const QSize initial = form->size();
+    const int stationListWidth = stations()->ChkLboxBroadcast->Width();
+    EXPECT_EQ(column->Width(), 97);
+    EXPECT_EQ(area()->GBoxCh->Left(), 100);
+
+    const auto resizeTo = [&](QSize size) {
+        form->resize(size);
+        testsupport::pumpFor(std::chrono::milliseconds(50));
+    };
+    resizeTo(initial + QSize(20, 80));
+    EXPECT_EQ(column->Width(), 97 + 10);
+    EXPECT_EQ(area()->GBoxCh->Left(), column->Width() + 3);
+    EXPECT_EQ(area()->GBoxCh->geometry().right(), area()->TSList->width() - 1);
+    EXPECT_EQ(regions->Width(), column->Width() - 12);
+    // The station list fills its box as well.
+    EXPECT_EQ(stations()->ChkLboxBroadcast->Width(), stationListWidth + 10);
+
+    // Far wider: the column stops where the longest name fits.
+    resizeTo(initial + QSize(1200, 80));
+    const int widest = column->Width();
+    EXPECT_LT(widest, 97 + 600);
+    const QFontMetrics metrics(regions->font());
+    const int room = regions->ListWidget()->viewport()->width() - regions->CheckRect(0).right();
+    for (int i = 0; i < regions->Count(); ++i)
+        EXPECT_LE(metrics.horizontalAdvance(regions->Text(i)), room) << "region " << i;
+    resizeTo(initial + QSize(1400, 80));
+    EXPECT_EQ(column->Width(), widest);
+
+    // Back at the default size, the designed layout.
+    resizeTo(initial);
+    EXPECT_EQ(column->Width(), 97);
+    EXPECT_EQ(area()->GBoxCh->Left(), 100);
+    EXPECT_EQ(stations()->ChkLboxBroadcast->Width(), stationListWidth);
 }
 
 }  // namespace

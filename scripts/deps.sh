@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing and running need.
+# Installs the Debian 12 packages that building, testing, packaging and running need.
 # Does nothing when they are all present; needs root (or sudo) otherwise.
 set -euo pipefail
 packages=(
@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libc-ares-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 curl fonts-noto-cjk xvfb xauth
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

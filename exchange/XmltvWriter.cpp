@@ -26,7 +26,7 @@ std::string XmltvChannelId(const TDBTvBroadcastItem& Station)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string id = std::to_string(Station.ChannelNo);
-    if (Station.ChannelEx >= 0)
+    if (Station.ChannelEx > 0)
         id += "-" + std::to_string(Station.ChannelEx);
     if (!Station.AreaStr.empty()) {
         // Region codes are short ASCII; anything else is written as _XX so

@@ -9,8 +9,8 @@
 //     </channel>
 //   </tv>
 //
-// The id is built from the channel number (with the second number when there
-// is one), the region code and the kind, so the same station keeps its id
+// The id is built from the channel number (with the second number when it is
+// above 0), the region code and the kind, so the same station keeps its id
 // from one export to the next; a second station with the same parts gets
 // ".2", ".3", ... added in list order. Names are UTF-8; bytes that are not
 // code page 932, and characters XML cannot hold, show as U+FFFD.

@@ -26,6 +26,25 @@ TCommandLine error(std::string Text)
 
 std::string utf8(const QString& Text) { return Text.toUtf8().toStdString(); }
 
+// A value from the command line as an error message shows it: control
+// characters written as \xNN, so that the message stays one line.
+std::string shown(const QString& Text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : utf8(Text)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // The same check as the PEMVIK_LISTING_HOST setting: "host" or "host:port"
 // with a host name the program will connect to.
 std::optional<std::string> checkListingHost(const QString& Value)
@@ -103,11 +122,11 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().first();
             return error(std::string(ByLanguage("不明なオプションです: ", "unknown option: ")) +
-                         (name.size() == 1 ? "-" : "--") + utf8(name));
+                         (name.size() == 1 ? "-" : "--") + shown(name));
         }
         // Qt's own words name the option that lacks its value.
         return error(std::string(ByLanguage("コマンドラインが正しくありません: ", "bad command line: ")) +
-                     utf8(parser.errorText()));
+                     shown(parser.errorText()));
     }
     TCommandLine out;
     if (parser.isSet(help)) {
@@ -127,7 +146,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
         if (!out.ListingHost)
             return error(std::string(ByLanguage("--listing-host の値が正しくありません: ",
                                                 "bad value for --listing-host: ")) +
-                         "\"" + utf8(value) + "\"" +
+                         "\"" + shown(value) + "\"" +
                          std::string(ByLanguage(" (ホスト名か ホスト名:ポート番号)", " (expected HOST or HOST:PORT)")));
     }
     if (parser.isSet(dataDir)) {
@@ -145,13 +164,13 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                             "--export and --import cannot be used together")));
     if (positional.size() > (exporting ? 1 : 0))
         return error(std::string(ByLanguage("余分な引数です: ", "unexpected argument: ")) +
-                     utf8(positional.at(exporting ? 1 : 0)));
+                     shown(positional.at(exporting ? 1 : 0)));
     if (exporting) {
         const QString name = parser.value(exportOption);
         const auto format = ExportFormatFromName(utf8(name));
         if (!format)
             return error(std::string(ByLanguage("--export の形式が不明です: ", "unknown format for --export: ")) +
-                         "\"" + utf8(name) + "\"" + std::string(ByLanguage(" (json, tsv, xmltv のどれか)",
+                         "\"" + shown(name) + "\"" + std::string(ByLanguage(" (json, tsv, xmltv のどれか)",
                                                                            " (expected json, tsv or xmltv)")));
         out.Action = TCommandAction::Export;
         out.Format = *format;

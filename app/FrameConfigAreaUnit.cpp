@@ -110,10 +110,8 @@ void TFrameConfigArea::GetComplete(TObject* Sender)
     ChkLbox->Clear();
     TDBTvLocalAreaItems* stored = DM->TvLocalAreaItems();
     try {
-        stored->DeleteAll();
-        TDBTvLocalAreaItems* areas = getArea_->Areas();
-        for (int i = 0; i < areas->Count(); ++i)
-            stored->Add(areas->Items(i));
+        // All regions or none, in one transaction.
+        stored->ReplaceAll(getArea_->Areas());
     } catch (const std::exception& error) {
         // Show what is stored after all, then report.
         FillList();

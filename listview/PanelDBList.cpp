@@ -10,6 +10,7 @@ TPanelDBList::TPanelDBList(TComponent* AOwner) : TPanel(AOwner)
     ListEvents->OnAdd = [this](TObject* Sender, TObject* Arg) { ListAdded(Sender, Arg); };
     ListEvents->OnDelete = [this](TObject* Sender, TObject* Arg) { ListDeleted(Sender, Arg); };
     ListEvents->OnClear = [this](TObject* Sender, TObject* Arg) { ListCleared(Sender, Arg); };
+    ListEvents->OnChange = [this](TObject* Sender, TObject* Arg) { ListChanged(Sender, Arg); };
     ListView = new TListViewV(this);
     ListView->SetParent(this);
     ListView->SetAlign(alClient);
@@ -117,6 +118,32 @@ void TPanelDBList::ListDeleted(TObject*, TObject* Arg)
 void TPanelDBList::ListCleared(TObject*, TObject*)
 {
     ClearItems();
+}
+
+void TPanelDBList::ListChanged(TObject*, TObject* Arg)
+{
+    // Many records came or went at once, with this one notice instead of one
+    // per record: show the list afresh.
+    if (auto* list = dynamic_cast<TDBList*>(Arg); list && TDBList::IsBulkChange(list, Arg))
+        ReloadItems(list);
+}
+
+void TPanelDBList::ReloadItems(const TDBList* List)
+{
+    const int row = ItemIndex();
+    const TObject* selected =
+        row >= 0 && row < ListView->Items->Count() ? ListView->Items->Items(row)->Data : nullptr;
+    ClearItems();
+    int keep = -1;
+    for (int i = 0; i < List->Count(); ++i) {
+        TDBListItem* record = List->Items(i);
+        ListView->Items->Add()->Data = record;
+        if (record == selected)
+            keep = i;
+    }
+    // The selected record keeps its selection where it still stands.
+    SavedIndex = keep >= 0 ? keep : row;
+    RestoreSelection();
 }
 
 void TPanelDBList::ListViewDrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State)

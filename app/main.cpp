@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -49,10 +48,9 @@ int main(int argc, char** argv)
                                                          "cannot use the --data-dir folder ")) +
                                   *line.DataDir + " (" + why + ")");
     }
-    // The option is the stronger setting: it takes the variable's place for
-    // this run, so every retriever reads it the usual way.
+    // Stronger than the environment variable for this run.
     if (line.ListingHost)
-        setenv(kListingHostVariable, line.ListingHost->c_str(), 1);
+        OverrideListingHost(*line.ListingHost);
 
     if (line.Action == TCommandAction::Export || line.Action == TCommandAction::Import) {
         // No window and no network: the core application only.

@@ -1,6 +1,5 @@
 #include "cmdline/CommandLine.h"
 
-#include "net/HostName.h"
 #include "platform/core/MessageLanguage.h"
 #include "retrieval/ListingHost.h"
 
@@ -43,17 +42,6 @@ std::string shown(const QString& Text)
         }
     }
     return out;
-}
-
-// The same check as the PEMVIK_LISTING_HOST setting: "host" or "host:port"
-// with a host name the program will connect to.
-std::optional<std::string> checkListingHost(const QString& Value)
-{
-    const QByteArray bytes = Value.toUtf8();
-    const TListingHost site = ParseListingHost(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (site.Host.empty() || !IsValidHostName(site.Host))
-        return std::nullopt;
-    return site.Port ? site.Host + ":" + std::to_string(*site.Port) : site.Host;
 }
 
 }  // namespace
@@ -141,13 +129,13 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     }
 
     if (parser.isSet(listingHost)) {
-        const QString value = parser.value(listingHost);
-        out.ListingHost = checkListingHost(value);
-        if (!out.ListingHost)
-            return error(std::string(ByLanguage("--listing-host の値が正しくありません: ",
-                                                "bad value for --listing-host: ")) +
-                         "\"" + shown(value) + "\"" +
-                         std::string(ByLanguage(" (ホスト名か ホスト名:ポート番号)", " (expected HOST or HOST:PORT)")));
+        // The same rule, and the same words, as for the environment variable.
+        const QByteArray value = parser.value(listingHost).toUtf8();
+        const THostSetting setting =
+            ParseHostSetting(std::string_view(value.constData(), static_cast<std::size_t>(value.size())), "--listing-host");
+        if (!setting.Ok())
+            return error(std::string(ByLanguage("", "bad value for --listing-host: ")) + setting.Error);
+        out.ListingHost = setting.Site;
     }
     if (parser.isSet(dataDir)) {
         const QString value = parser.value(dataDir);

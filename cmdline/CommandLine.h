@@ -3,6 +3,7 @@
 // caller hands each option to the part of the program that uses it.
 
 #include "exchange/ExchangeRun.h"
+#include "retrieval/ListingHost.h"
 
 #include <QStringList>
 
@@ -21,8 +22,8 @@ enum class TCommandAction {
 struct TCommandLine {
     TCommandAction Action = TCommandAction::Window;
     std::string Text;
-    // "host" or "host:port", checked like the PEMVIK_LISTING_HOST setting.
-    std::optional<std::string> ListingHost;
+    // Checked by the same rule as the PEMVIK_LISTING_HOST setting.
+    std::optional<TListingHost> ListingHost;
     // Absolute; the database file goes directly into it.
     std::optional<std::string> DataDir;
     TExportFormat Format = TExportFormat::Json;

@@ -13,10 +13,10 @@ struct TImportCounts {
 };
 
 // Adds to List (which must be loaded and mirror its table) every station that
-// is not stored yet, as one transaction on the table: either all of them are
-// stored or, when any statement fails, none (EDatabaseError reaches the
-// caller, list and table as they were). A station counts as stored when one
-// with the same channel number, second number and name is, as the list's own
-// duplicate rule says.
+// is not stored yet, as one transaction on the table (the list's AddMany):
+// either all of them are stored or, when any statement fails, none
+// (EDatabaseError reaches the caller, list and table as they were). A station
+// counts as stored when one with the same channel number, second number and
+// name is, as the list's own duplicate rule says.
 TImportCounts ImportStations(TDBTvBroadcastItems& List,
                              const std::vector<std::unique_ptr<TDBTvBroadcastItem>>& Stations);

@@ -48,8 +48,9 @@ TEST(CommandLine, ActionsAndErrors)
         {"empty import", {q("--import=")}, TCommandAction::Error, "--import needs a file"},
         {"host with blank", {q("--listing-host"), q("a b")}, TCommandAction::Error, "bad value for --listing-host"},
         {"host with path", {q("--listing-host=example.jp/x")}, TCommandAction::Error, "--listing-host"},
-        {"host with header", {q("--listing-host=example.jp\r\nX: y")}, TCommandAction::Error,
-         "\"example.jp\\x0D\\x0AX: y\""},
+        {"host with header", {q("--listing-host=example.jp\r\nX: y")}, TCommandAction::Error, "--listing-host"},
+        {"host with blanks around", {q("--listing-host= example.jp ")}, TCommandAction::Error, "--listing-host"},
+        {"control character in an option name", {q("--a\nb")}, TCommandAction::Error, "--a\\x0Ab"},
         {"port past range", {q("--listing-host=example.jp:70000")}, TCommandAction::Error, "--listing-host"},
         {"empty host", {q("--listing-host=")}, TCommandAction::Error, "--listing-host"},
         {"only a port", {q("--listing-host=:80")}, TCommandAction::Error, "--listing-host"},
@@ -70,22 +71,27 @@ TEST(CommandLine, ValuesGoWhereTheyAreUsed)
     struct ValueCase {
         QStringList Args;
         std::optional<std::string> Host;
+        std::optional<int> Port;
         TExportFormat Format;
         std::string File;
     };
     const ValueCase cases[] = {
-        {{q("--listing-host"), q("listings.example.jp")}, "listings.example.jp", TExportFormat::Json, ""},
-        {{q("--listing-host= 127.0.0.1:8080 ")}, "127.0.0.1:8080", TExportFormat::Json, ""},
-        {{q("--export"), q("JSON"), q("out.json")}, std::nullopt, TExportFormat::Json, "out.json"},
-        {{q("--export=tsv")}, std::nullopt, TExportFormat::Tsv, ""},
-        {{q("out.xml"), q("--export"), q("xmltv")}, std::nullopt, TExportFormat::Xmltv, "out.xml"},
-        {{q("--import"), q("\xE4\xBF\x9D\xE5\xAD\x98.json")}, std::nullopt, TExportFormat::Json,
+        {{q("--listing-host"), q("listings.example.jp")}, "listings.example.jp", std::nullopt, TExportFormat::Json, ""},
+        {{q("--listing-host=127.0.0.1:8080")}, "127.0.0.1", 8080, TExportFormat::Json, ""},
+        {{q("--export"), q("JSON"), q("out.json")}, std::nullopt, std::nullopt, TExportFormat::Json, "out.json"},
+        {{q("--export=tsv")}, std::nullopt, std::nullopt, TExportFormat::Tsv, ""},
+        {{q("out.xml"), q("--export"), q("xmltv")}, std::nullopt, std::nullopt, TExportFormat::Xmltv, "out.xml"},
+        {{q("--import"), q("\xE4\xBF\x9D\xE5\xAD\x98.json")}, std::nullopt, std::nullopt, TExportFormat::Json,
          "\xE4\xBF\x9D\xE5\xAD\x98.json"},
     };
     for (const ValueCase& c : cases) {
         const TCommandLine line = parse(c.Args);
         SCOPED_TRACE(c.Args.join(u' ').toStdString());
-        EXPECT_EQ(line.ListingHost, c.Host);
+        EXPECT_EQ(line.ListingHost.has_value(), c.Host.has_value());
+        if (line.ListingHost && c.Host) {
+            EXPECT_EQ(line.ListingHost->Host, *c.Host);
+            EXPECT_EQ(line.ListingHost->Port, c.Port);
+        }
         EXPECT_EQ(line.Format, c.Format);
         EXPECT_EQ(line.File, c.File);
     }

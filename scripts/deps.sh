@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libc-ares-dev libsqlite3-dev sqlite3
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   python3 curl fonts-noto-cjk xvfb xauth
   lighttpd
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin

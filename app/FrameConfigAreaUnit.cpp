@@ -6,6 +6,7 @@
 #include "app/FrameConfigBroadcastUnit.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
+#include "retrieval/KeptLists.h"
 #include "db/DBList.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
@@ -175,6 +176,7 @@ void TFrameConfigArea::GetComplete(TObject* Sender)
         ReportError(error);
         return;
     }
+    TKeptLists().KeepAreas(*stored, Now());
     FillList();
 }
 

@@ -4,6 +4,7 @@
 #include "app/CheckListTools.h"
 #include "app/DownloadPages.h"
 #include "app/DownloadStatus.h"
+#include "app/KeptStations.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "app/StationTicks.h"
@@ -24,9 +25,14 @@ TFrameConfigBroadcastBsCs::TFrameConfigBroadcastBsCs(TComponent* AOwner) : TFram
     progress_ = new TDownloadProgress(ReadNote, getChannels_->Client());
     getChannels_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     getChannels_->OnError = [this](TObject* Sender) { GetError(Sender); };
+    kept_ = new TKeptStations(this, TSList, {{GBoxCh, true}});
+    kept_->OnRetry = [this] { Start(); };
     // Stations deleted or stored elsewhere (the channel panel) change the ticks here too.
     channelEvents_ = new TDBListEventRec;
-    channelEvents_->OnChange = [this](TObject*, TObject*) { SyncChecks(); };
+    channelEvents_->OnChange = [this](TObject*, TObject*) {
+        SyncChecks();
+        kept_->StoredChanged();
+    };
     channelEvents_->OnAdd = [](TObject*, TObject*) {};
     channelEvents_->OnDelete = [](TObject*, TObject*) {};
     channelEvents_->OnClear = [](TObject*, TObject*) {};
@@ -35,6 +41,7 @@ TFrameConfigBroadcastBsCs::TFrameConfigBroadcastBsCs(TComponent* AOwner) : TFram
 TFrameConfigBroadcastBsCs::~TFrameConfigBroadcastBsCs()
 {
     delete channelEvents_;
+    delete kept_;
     delete getChannels_;
 }
 
@@ -135,20 +142,20 @@ void TFrameConfigBroadcastBsCs::Start()
     hideTabs();
     // The items refer to the retriever's records, which the next page frees.
     ChkLbox->Clear();
+    kept_->SetList(Kind);
     getChannels_->Start(Kind);
     // After the retriever's start: the client knows its host by then.
     progress_->Start();
 }
 
-void TFrameConfigBroadcastBsCs::FillList()
+void TFrameConfigBroadcastBsCs::FillList(TDBTvBroadcastItems* Channels)
 {
     ChkLbox->BeginUpdate();
     ChkLbox->Clear();
-    TDBTvBroadcastItems* channels = getChannels_->Channels();
-    for (int i = 0; i < channels->Count(); ++i) {
-        TDBTvBroadcastItem* record = channels->Items(i);
+    for (int i = 0; i < Channels->Count(); ++i) {
+        TDBTvBroadcastItem* record = Channels->Items(i);
         record->ModeInt = Kind;
-        ChkLbox->AddObject(record->Name, record);
+        ChkLbox->AddObject(kept_->ItemText(record, i), record);
     }
     // Stored stations come up ticked, so that every tick shows what is stored.
     SyncChecks();
@@ -178,13 +185,19 @@ void TFrameConfigBroadcastBsCs::GetComplete(TObject* Sender)
 {
     (void)Sender;
     progress_->Stop();
-    FillList();
+    kept_->Downloaded(*getChannels_->Channels());
+    FillList(getChannels_->Channels());
 }
 
 void TFrameConfigBroadcastBsCs::GetError(TObject* Sender)
 {
     (void)Sender;
     progress_->Stop();
+    // The list of the last good download stands in, under the offline line.
+    if (TDBTvBroadcastItems* kept = kept_->Offline()) {
+        FillList(kept);
+        return;
+    }
     ErrorNote->SetText(DownloadFailureText(getChannels_->Client(), getChannels_->ErrorCode, getChannels_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 class TButton;
+class TDBTvBroadcastItems;
 class TDownloadProgress;
+class TKeptStations;
 class TPageNote;
 class TCheckListBox;
 class TCheckListFilter;
@@ -58,11 +60,13 @@ public:
     TTabSheet* TSZipArea;
 
     TGetTvOnTvJapanEx* GetChannels() const { return getChannels_; }
+    // The kept copies of this frame's list: the strip above the list, the marks.
+    TKeptStations* Kept() const { return kept_; }
 
 private:
     void buildForm();
     void hideTabs();
-    void FillList();
+    void FillList(TDBTvBroadcastItems* Channels);
     void GetComplete(TObject* Sender);
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
@@ -73,5 +77,6 @@ private:
 
     TGetTvOnTvJapanEx* getChannels_;
     TDownloadProgress* progress_;
+    TKeptStations* kept_;
     TDBListEventRec* channelEvents_;
 };

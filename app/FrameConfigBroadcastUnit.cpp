@@ -4,6 +4,7 @@
 #include "app/CheckListTools.h"
 #include "app/DownloadPages.h"
 #include "app/DownloadStatus.h"
+#include "app/KeptStations.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "app/StationTicks.h"
@@ -24,9 +25,14 @@ TFrameConfigBroadcast::TFrameConfigBroadcast(TComponent* AOwner) : TFrame(AOwner
     progress_ = new TDownloadProgress(ReadNote, getChannels_->Client());
     getChannels_->OnError = [this](TObject* Sender) { GetError(Sender); };
     getChannels_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
+    kept_ = new TKeptStations(this, TSList, {{EditFilter, false}, {ChkLboxBroadcast, true}});
+    kept_->OnRetry = [this] { Start(AreaCode); };
     // Stations deleted or stored elsewhere (the channel panel) change the ticks here too.
     channelEvents_ = new TDBListEventRec;
-    channelEvents_->OnChange = [this](TObject*, TObject*) { SyncChecks(); };
+    channelEvents_->OnChange = [this](TObject*, TObject*) {
+        SyncChecks();
+        kept_->StoredChanged();
+    };
     channelEvents_->OnAdd = [](TObject*, TObject*) {};
     channelEvents_->OnDelete = [](TObject*, TObject*) {};
     channelEvents_->OnClear = [](TObject*, TObject*) {};
@@ -35,6 +41,7 @@ TFrameConfigBroadcast::TFrameConfigBroadcast(TComponent* AOwner) : TFrame(AOwner
 TFrameConfigBroadcast::~TFrameConfigBroadcast()
 {
     delete channelEvents_;
+    delete kept_;
     delete getChannels_;
 }
 
@@ -88,6 +95,7 @@ void TFrameConfigBroadcast::Start(const AnsiString& AAreaCode)
     AreaCode = AAreaCode;
     // The items refer to the retriever's records, which the next page frees.
     ChkLboxBroadcast->Clear();
+    kept_->SetList(0, AreaCode);
     getChannels_->Start(AreaCode);
     // After the retriever's start: the client knows its host by then.
     progress_->Start();
@@ -99,14 +107,13 @@ void TFrameConfigBroadcast::Reset()
     HidePageTabs(PCtrl);
 }
 
-void TFrameConfigBroadcast::FillList()
+void TFrameConfigBroadcast::FillList(TDBTvBroadcastItems* Channels)
 {
     ChkLboxBroadcast->BeginUpdate();
     ChkLboxBroadcast->Clear();
-    TDBTvBroadcastItems* channels = getChannels_->Channels();
-    for (int i = 0; i < channels->Count(); ++i) {
-        TDBTvBroadcastItem* record = channels->Items(i);
-        ChkLboxBroadcast->AddObject(record->Name, record);
+    for (int i = 0; i < Channels->Count(); ++i) {
+        TDBTvBroadcastItem* record = Channels->Items(i);
+        ChkLboxBroadcast->AddObject(kept_->ItemText(record, i), record);
     }
     SyncChecks();
     ChkLboxBroadcast->EndUpdate();
@@ -133,7 +140,8 @@ void TFrameConfigBroadcast::GetComplete(TObject* Sender)
 {
     (void)Sender;
     progress_->Stop();
-    FillList();
+    kept_->Downloaded(*getChannels_->Channels());
+    FillList(getChannels_->Channels());
     PCtrl->SetActivePage(TSList);
 }
 
@@ -141,6 +149,12 @@ void TFrameConfigBroadcast::GetError(TObject* Sender)
 {
     (void)Sender;
     progress_->Stop();
+    // The list of the last good download stands in, under the offline line.
+    if (TDBTvBroadcastItems* kept = kept_->Offline()) {
+        FillList(kept);
+        PCtrl->SetActivePage(TSList);
+        return;
+    }
     ErrorNote->SetText(DownloadFailureText(getChannels_->Client(), getChannels_->ErrorCode, getChannels_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }

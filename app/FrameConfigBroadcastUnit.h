@@ -5,7 +5,9 @@
 #include "platform/widgets/Forms.h"
 
 class TButton;
+class TDBTvBroadcastItems;
 class TDownloadProgress;
+class TKeptStations;
 class TPageNote;
 class TCheckListBox;
 class TCheckListFilter;
@@ -44,12 +46,14 @@ public:
     TCheckListTools* Tools;
 
     TGetTvChOnTvJapanUv* GetChannels() const { return getChannels_; }
+    // The kept copies of the region lists: the strip above the list, the marks.
+    TKeptStations* Kept() const { return kept_; }
     // The region of the last Start, asked for again by the retry button.
     AnsiString AreaCode;
 
 private:
     void buildForm();
-    void FillList();
+    void FillList(TDBTvBroadcastItems* Channels);
     void GetComplete(TObject* Sender);
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
@@ -60,5 +64,6 @@ private:
 
     TGetTvChOnTvJapanUv* getChannels_;
     TDownloadProgress* progress_;
+    TKeptStations* kept_;
     TDBListEventRec* channelEvents_;
 };

@@ -37,7 +37,7 @@ void TStationHistory::Downloaded(const TDBTvBroadcastItems& Fresh, TDateTime Fet
     kept_.KeepStations(key_, Fresh, FetchedAt);
 }
 
-const TDBTvBroadcastItems* TStationHistory::Offline(TDateTime& FetchedAt)
+TDBTvBroadcastItems* TStationHistory::Offline(TDateTime& FetchedAt)
 {
     forgetMarks();
     if (!kept_.ReadStations(key_, offline_, FetchedAt))

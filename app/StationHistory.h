@@ -28,7 +28,7 @@ public:
     void Downloaded(const TDBTvBroadcastItems& Fresh, TDateTime FetchedAt);
     // A failed download: the kept copy of the list, or nil when there is none.
     // The records live until the next call of SetList, Downloaded or Offline.
-    const TDBTvBroadcastItems* Offline(TDateTime& FetchedAt);
+    TDBTvBroadcastItems* Offline(TDateTime& FetchedAt);
 
     // Marks of the last download, by index in that list.
     bool IsNew(int FreshIndex) const;

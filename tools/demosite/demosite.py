@@ -49,7 +49,7 @@ class Settings:
     NAMES = ("fail_first", "fail_with", "status", "status_with_page", "delay", "trickle",
              "close_mid_body", "short_body", "silent", "stall_mid_body", "endless",
              "redirect", "redirect_loop", "redirect_status", "redirect_absolute",
-             "no_markers", "auth", "user", "password", "realm", "no_content_length",
+             "no_markers", "changed", "auth", "user", "password", "realm", "no_content_length",
              "keep_alive")
 
     def __init__(self, args):
@@ -197,7 +197,7 @@ class Handler(BaseHTTPRequestHandler):
                 page = int(query.get("page", "1"))
             except ValueError:
                 page = 1
-            text = pages.grid_page(query.get("tikicd", ""), page, markers)
+            text = pages.grid_page(query.get("tikicd", ""), page, markers, s.changed)
         else:
             return self._error(404)
         self._send(s.status or 200, text.encode("euc_jp"), "text/html; charset=EUC-JP",
@@ -422,6 +422,8 @@ def parse_args(argv):
                    choices=REDIRECT_STATUSES, help="status of the redirects (default 302)")
     p.add_argument("--redirect-absolute", dest="redirect_absolute", action="store_true",
                    help="absolute Location values (http://host:port/...) instead of paths")
+    p.add_argument("--changed", action="store_true",
+                   help="serve the later version of every station list: one station renamed, one dropped, one added")
     p.add_argument("--no-markers", dest="no_markers", action="store_true",
                    help="serve pages without the region links and station selector")
     p.add_argument("--auth", choices=("basic", "digest"), help="ask for authentication")

@@ -213,14 +213,37 @@ def area_code(code):
     return "0" + code
 
 
-def stations_for(tikicd):
-    """The station list asked for by a "tikicd" value, or None when the code is unknown."""
+def stations_for(tikicd, changed=False):
+    """The station list asked for by a "tikicd" value, or None when the code is
+    unknown; with `changed`, the site's later version of that list."""
+    stations = None
     if tikicd in SATELLITE_LISTS:
-        return SATELLITE_LISTS[tikicd]
-    for code, _name, stations in regions():
-        if area_code(code) == tikicd:
-            return stations
-    return None
+        stations = SATELLITE_LISTS[tikicd]
+    else:
+        for code, _name, region_stations in regions():
+            if area_code(code) == tikicd:
+                stations = region_stations
+                break
+    return changed_list(stations) if changed and stations is not None else stations
+
+
+# What the later version of a list changes: the second station renamed (same
+# channel, same place and so the same page), the third dropped, and one new
+# station at the end.
+RENAMED_SUFFIX = "プラス"
+NEW_STATION = (999, "デモ新局")
+
+
+def changed_list(stations):
+    """The later version of a station list (lists of fewer than three stations
+    only gain the new station)."""
+    result = list(stations)
+    if len(result) >= 3:
+        channel, name = result[1]
+        result[1] = (channel, name + RENAMED_SUFFIX)
+        del result[2]
+    result.append(NEW_STATION)
+    return result
 
 
 def page_of(index):

@@ -92,8 +92,8 @@ def _programmes(stations, page):
     return "".join(rows)
 
 
-def grid_page(tikicd, page=1, markers=True):
-    stations = listings.stations_for(tikicd) or []
+def grid_page(tikicd, page=1, markers=True, changed=False):
+    stations = listings.stations_for(tikicd, changed) or []
     out = [_head("番組表")]
     out.append(_banner())
     out.append(f'<FORM name="quick" action="{GRID_PATH}" method="get">\n')

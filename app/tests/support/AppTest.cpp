@@ -109,7 +109,7 @@ std::vector<bool> ticks(const TCheckListBox* Box)
 }
 
 AppTest::AppTest(std::vector<std::string> siteOptions)
-    : dataHome("XDG_DATA_HOME", data.str())
+    : dataHome("XDG_DATA_HOME", data.str()), cacheHome("XDG_CACHE_HOME", cache.str())
 {
     ensureApplication();
     site = std::make_unique<testsupport::DemoSite>(siteOptions);

@@ -66,6 +66,9 @@ protected:
 
     testsupport::TempDir data;
     testsupport::EnvValue dataHome;
+    // The kept copies of the lists, apart for every test.
+    testsupport::TempDir cache;
+    testsupport::EnvValue cacheHome;
     std::unique_ptr<testsupport::DemoSite> site;
     std::unique_ptr<testsupport::EnvValue> listingHost;
     TSocketLibrary sockets;

@@ -6,6 +6,7 @@
 #include "platform/widgets/CheckLst.h"
 
 #include <QListWidget>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,26 @@ TEST(CheckListBox, ChangesByCodeRaiseNothingAndKeepTextsAndObjects)
     EXPECT_EQ(box.Count(), 0);
     EXPECT_EQ(box.ItemIndex(), -1);
     EXPECT_EQ(events, 0);
+}
+
+TEST(CheckListBox, ARingShowsWhereTheFocusIs)
+{
+    widgettest::ensureApplication();
+    TCheckListBox box(nullptr);
+    box.SetBounds(0, 0, 120, 80);
+    box.AddObject("one", nullptr);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.activateWindow();
+    const QColor ring = box.palette().color(QPalette::Highlight);
+    const auto edge = [&box] { return box.grab().toImage().pixelColor(0, box.height() / 2); };
+    box.ListWidget()->clearFocus();
+    EXPECT_NE(edge(), ring);
+    box.ListWidget()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(box.ListWidget()->hasFocus());
+    EXPECT_EQ(edge(), ring);
+    // The list keeps its place inside the ring.
+    EXPECT_EQ(box.ListWidget()->geometry(), box.rect().adjusted(1, 1, -1, -1));
 }
 
 TEST(CheckListBox, AFilterHidesItemsButKeepsTheirIndexesTicksAndCounts)

@@ -63,6 +63,21 @@ AnsiString hex(unsigned value, const char* format)
     return text;
 }
 
+// The Request-URI exactly as the request line carries it (path and query; the
+// absolute form through a proxy): servers compare the Digest uri with it.
+AnsiString digestUri(const TWinSockVHttpClient& Client)
+{
+    if (Client.RequestLines.Count() > 0) {
+        const std::string_view line = Client.RequestLines.Strings(0);
+        const std::size_t start = Client.Method.size() + 1;
+        const std::size_t end = line.rfind(' ');
+        if (line.size() > start && line.substr(0, start) == Client.Method + " " && end != std::string_view::npos &&
+            end > start)
+            return AnsiString(line.substr(start, end - start));
+    }
+    return Client.RequestUri() + TWinSockVHttpClient::EncodeParams(Client.Params);
+}
+
 }  // namespace
 
 TWinSockVHttpClient::TWinSockVHttpClient()
@@ -589,7 +604,7 @@ AnsiString TWinSockVHttpClient::DigestResponse() const
 {
     const AnsiString nc = hex(static_cast<unsigned>(NonceCount + 1), "%8.8X");
     const AnsiString ha1 = MD5Hex(UserName + ":" + AuthParams.Values("realm") + ":" + Password);
-    const AnsiString ha2 = MD5Hex(Method + ":" + Path);
+    const AnsiString ha2 = MD5Hex(Method + ":" + digestUri(*this));
     return MD5Hex(ha1 + ":" + AuthParams.Values("nonce") + ":" + nc + ":" + CNonce + ":" + Qop + ":" + ha2);
 }
 
@@ -602,7 +617,7 @@ AnsiString TWinSockVHttpClient::DigestHeader()
     line += "username=\"" + UserName + "\"";
     line += ", realm=\"" + AuthParams.Values("realm") + "\"";
     line += ", nonce=\"" + AuthParams.Values("nonce") + "\"";
-    line += ", uri=\"" + Path + "\"";
+    line += ", uri=\"" + digestUri(*this) + "\"";
     line += ", algorithm=" + AuthParams.Values("algorithm");
     line += ", qop=" + Qop;
     line += ", nc=" + nc;

@@ -298,7 +298,7 @@ std::string checkDigest(const std::string& request, const std::string& password)
     for (auto it = std::sregex_iterator(params.begin(), params.end(), pair); it != std::sregex_iterator(); ++it)
         p[(*it)[1]] = (*it)[3].matched ? (*it)[3].str() : (*it)[2].str();
     if (p["username"] != "user" || p["realm"] != "test realm" || p["nonce"] != "abc123" || p["qop"] != "auth" ||
-        p["algorithm"] != "MD5" || p["nc"] != "00000001" || p["uri"] != "/p")
+        p["algorithm"] != "MD5" || p["nc"] != "00000001" || p["uri"] != m[1].str())
         return "unexpected parameters: " + params;
     if (!std::regex_match(p["cnonce"], std::regex("[0-9a-f]{16}")))
         return "bad cnonce " + p["cnonce"];
@@ -338,7 +338,7 @@ TEST_F(HttpClientTest, DigestChallenge)
         http.Host = "127.0.0.1";
         http.Port = server.port();
         http.Path = "/p";
-        http.Params.Add("q=1");  // in the request line, not in the Digest uri
+        http.Params.Add("q=1");  // in the request line and in the Digest uri alike
         http.UserName = "user";
         http.Password = c.password;
         http.Get();

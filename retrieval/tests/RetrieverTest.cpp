@@ -499,6 +499,55 @@ TEST_F(Retrievers, RegionDownloadWithoutRegionsFails)
     }
 }
 
+// A station page that comes with an error status is a failed attempt, even
+// when it carries the station selector.
+TEST_F(Retrievers, StationPageWithErrorStatusIsRetried)
+{
+    for (const std::string status : {"404", "500", "503"}) {
+        DemoSite& site = startSite({"--status", status, "--status-with-page"});
+        Outcome o;
+        TGetTvChOnTvJapanUv uv;
+        TGetTvOnTvJapanEx ex;
+        watch(uv, o);
+        watch(ex, o);
+        uv.Start("0080");
+        ex.Start(1);
+        settle(o, 2);
+        EXPECT_EQ(o.error, 2) << status;
+        EXPECT_EQ(o.complete, 0) << status;
+        EXPECT_EQ(site.requestLines().size(), 8u) << status;
+        // Mended, the next start reads the stations.
+        site.control("status=200");
+        uv.Start("0080");
+        settle(o, 3);
+        EXPECT_EQ(o.complete, 1) << status;
+        EXPECT_EQ(stationsOf(*uv.Channels()), siteStations("0080"));
+    }
+}
+
+// A site that streams without end is cut at the retrievers' cap, which fits
+// listing pages with room to spare.
+TEST_F(Retrievers, EndlessAnswerIsCutAtTheCap)
+{
+    startSite({"--endless"});
+    Outcome o;
+    TGetTvLocalArea area;
+    watch(area, o);
+    EXPECT_EQ(area.Client()->MaxResponseSize, kMaxListingPageSize);
+    EXPECT_GE(kMaxListingPageSize, std::size_t{1} << 20);
+    area.Start();
+    settle(o);
+    EXPECT_EQ(o.error, 1);
+    EXPECT_EQ(o.complete, 0);
+    EXPECT_EQ(area.ErrorCode, kHttpErrorResponseTooLarge);
+    EXPECT_EQ(area.Areas()->Count(), 0);
+
+    TGetTvChOnTvJapanUv uv;
+    TGetTvOnTvJapanEx ex;
+    EXPECT_EQ(uv.Client()->MaxResponseSize, kMaxListingPageSize);
+    EXPECT_EQ(ex.Client()->MaxResponseSize, kMaxListingPageSize);
+}
+
 TEST_F(Retrievers, UnreachableSiteRaisesOnError)
 {
     // A port the site has just given up is closed.
@@ -521,21 +570,57 @@ TEST_F(Retrievers, UnreachableSiteRaisesOnError)
     EXPECT_EQ(o.complete, 0);
 }
 
+// An address no route leads to fails in connect() itself; the retrievers
+// still report from the event loop, after Start has returned, and the station
+// retrievers make their four attempts (a multicast address: TCP cannot reach it).
+TEST_F(Retrievers, ImmediateConnectFailureComesAfterStart)
+{
+    testsupport::EnvValue host(kListingHostVariable, "224.0.0.1:9");
+    Outcome o;
+    TGetTvLocalArea area;
+    TGetTvChOnTvJapanUv uv;
+    TGetTvOnTvJapanEx ex;
+    watch(area, o);
+    watch(uv, o);
+    watch(ex, o);
+    area.Start();
+    EXPECT_EQ(o.total(), 0) << "the region download reported inside Start";
+    uv.Start("0080");
+    EXPECT_EQ(o.total(), 0) << "the terrestrial download reported inside Start";
+    ex.Start(1);
+    EXPECT_EQ(o.total(), 0) << "the satellite download reported inside Start";
+    settle(o, 3);
+    EXPECT_EQ(o.error, 3);
+    EXPECT_EQ(uv.RetryCount, kMaxRetries);
+    EXPECT_EQ(ex.RetryCount, kMaxRetries);
+    EXPECT_NE(area.ErrorCode, 0);
+}
+
 // The retriever may be freed in its own handler.
 TEST_F(Retrievers, HandlerMayFreeTheRetriever)
 {
-    startSite({"--fail-first", "1"});
+    // Both first answers are error pages: the region download fails with its
+    // own, the station download completes at its retry.
+    startSite({"--fail-first", "2"});
     auto uv = std::make_unique<TGetTvChOnTvJapanUv>();
     auto area = std::make_unique<TGetTvLocalArea>();
     int done = 0;
     // Nothing in the handler may touch its captures after the reset.
     uv->OnComplete = [&](TObject*) { ++done; uv.reset(); };
-    area->OnComplete = [&](TObject*) { ++done; area.reset(); };
+    area->OnError = [&](TObject*) { ++done; area.reset(); };
     uv->Start("0010");
     area->Start();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 2; }, 20s));
     EXPECT_EQ(uv, nullptr);
     EXPECT_EQ(area, nullptr);
+
+    // Also when the failure is a refused host setting.
+    testsupport::EnvValue bad(kListingHostVariable, "bad host");
+    auto ex = std::make_unique<TGetTvOnTvJapanEx>();
+    ex->OnError = [&](TObject*) { ++done; ex.reset(); };
+    ex->Start(1);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 3; }, 20s));
+    EXPECT_EQ(ex, nullptr);
 }
 
 // --- The host setting -------------------------------------------------------

@@ -406,12 +406,11 @@ void TWinSockVHttpClient::Fail(int ErrorCode)
 
 void TWinSockVHttpClient::ReleaseLargeBuffers()
 {
-    // Only the failed answer's own texts: the last completed response stays readable.
+    // Only the failed answer's own texts: the last completed response stays
+    // readable, and so does a small failed one.
     tcp_->ReceiveQueue.Clear();
-    if (ResponseText.capacity() <= kReleaseSize) {
-        ResponseText.clear();
+    if (ResponseText.capacity() <= kReleaseSize)
         return;
-    }
     AnsiString().swap(ResponseText);
 #ifdef __GLIBC__
     // The smaller buffers the text grew through may still sit in the

@@ -106,6 +106,8 @@ public:
     std::size_t ReceivedBytes() const { return receivedBytes_; }
     bool Connected = false;
     TStringList RequestLines;
+    // Everything received for the current request; emptied, and its memory
+    // given back, when a failed answer had grown past kReleaseSize.
     AnsiString ResponseText;
     // The completed response parsed: Response.StatusCode is its HTTP status
     // (every status reaches OnReceived; only redirects and challenges are acted on).

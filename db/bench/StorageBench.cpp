@@ -19,7 +19,9 @@
 // Benchmark program. With --ratios [rounds] it interleaves both sides over
 // rounds and prints min / median / max of the ratio (list / reference); each
 // Load runs as the first one in a new process, as a user pays it. With
-// --memory it prints the resident memory before and after ten ticks.
+// --memory it prints the resident memory before and after ten ticks. With
+// --bulk [rounds] it compares ticking and unticking 1,000 stations in one
+// transaction each (AddMany, RemoveMany) with doing it station by station.
 // Pin it to one CPU: taskset -c 1 StorageBench --ratios
 #include "db/DBTvBroadcast.h"
 #include "platform/core/CodePage.h"
@@ -28,6 +30,7 @@
 #include <iconv.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -323,15 +326,29 @@ BENCHMARK(BM_LoadRawSelect)->Unit(benchmark::kMillisecond);
 
 // ---- interleaved rounds
 
-double seconds(const std::function<void()>& work)
+// Wall-clock and CPU seconds of one piece of work.
+struct Took {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuNow()
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs Work in a new process and answers the seconds it measured there.
-double inNewProcess(const std::function<double()>& work)
+Took measure(const std::function<void()>& work)
+{
+    const double cpu = cpuNow();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpuNow() - cpu};
+}
+
+// Runs Work in a new process and answers what it measured there.
+Took inNewProcess(const std::function<Took()>& work)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -340,25 +357,25 @@ double inNewProcess(const std::function<double()>& work)
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        const double s = work();
-        if (write(fds[1], &s, sizeof s) != sizeof s)
+        const Took t = work();
+        if (write(fds[1], &t, sizeof t) != sizeof t)
             _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    double s = -1;
-    if (read(fds[0], &s, sizeof s) != sizeof s)
+    Took t;
+    if (read(fds[0], &t, sizeof t) != sizeof t)
         std::abort();
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return s;
+    return t;
 }
 
 void printRatios(const char* what, std::vector<double> ratios)
 {
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-44s min %.3f  median %.3f  max %.3f  (%zu rounds)\n", what, ratios.front(),
+    std::printf("%-52s min %.3f  median %.3f  max %.3f  (%zu rounds)\n", what, ratios.front(),
                 ratios[ratios.size() / 2], ratios.back(), ratios.size());
 }
 
@@ -368,52 +385,107 @@ int runRatios(int rounds)
     const std::string listFile = filledFile(folder, "list.mdb");
     const std::string rawFile = filledFile(folder, "raw.mdb");
     constexpr int TicksPerRound = 10;
-    std::vector<double> tick, load;
+    std::vector<double> tickWall, tickCpu, loadWall, loadCpu;
     {
         auto list = storedList(listFile);
         TDBTvBroadcastItem c;
         for (int r = 0; r < rounds; ++r) {
-            double l = 0, w = 0;
+            Took l, w;
             // Which side goes first alternates from round to round.
             for (int side = 0; side < 2; ++side) {
                 if ((side + r) % 2 == 0)
-                    l = seconds([&] {
+                    l = measure([&] {
                         for (int i = 0; i < TicksPerRound; ++i) {
                             tickChannel(c, i);
                             listTick(*list, c);
                         }
                     });
                 else
-                    w = seconds([&] {
+                    w = measure([&] {
                         for (int i = 0; i < TicksPerRound; ++i) {
                             tickChannel(c, i);
                             rawTick(rawFile, c);
                         }
                     });
             }
-            tick.push_back(l / w);
+            tickWall.push_back(l.wall / w.wall);
+            tickCpu.push_back(l.cpu / w.cpu);
         }
     }
     for (int r = 0; r < rounds; ++r) {
-        double l = 0, w = 0;
+        Took l, w;
         for (int side = 0; side < 2; ++side) {
             if ((side + r) % 2 == 0)
                 l = inNewProcess([&] {
                     std::unique_ptr<TDBTvBroadcastItems> list;
-                    const double s = seconds([&] { list = listLoad(listFile); });
-                    return s;
+                    return measure([&] { list = listLoad(listFile); });
                 });
             else
                 w = inNewProcess([&] {
                     std::vector<std::unique_ptr<TDBTvBroadcastItem>> records;
-                    const double s = seconds([&] { records = rawLoad(rawFile); });
-                    return s;
+                    return measure([&] { records = rawLoad(rawFile); });
                 });
         }
-        load.push_back(l / w);
+        loadWall.push_back(l.wall / w.wall);
+        loadCpu.push_back(l.cpu / w.cpu);
     }
-    printRatios("tick, 100,000 stored: list / raw SQL", tick);
-    printRatios("load 100,000 rows (new process): list / SELECT", load);
+    printRatios("tick, 100,000 stored: list / raw SQL (wall)", tickWall);
+    printRatios("tick, 100,000 stored: list / raw SQL (CPU)", tickCpu);
+    printRatios("load 100,000 rows, new process: list / SELECT (wall)", loadWall);
+    printRatios("load 100,000 rows, new process: list / SELECT (CPU)", loadCpu);
+    return 0;
+}
+
+// Select all over 1,000 stations and back: AddMany then RemoveMany (one
+// transaction each) against Add and Remove of each station, on the list with
+// 100,000 stored.
+int runBulk(int rounds)
+{
+    BenchFolder folder;
+    const std::string file = filledFile(folder, "Pemvik.mdb");
+    auto list = storedList(file);
+    std::vector<std::unique_ptr<TDBTvBroadcastItem>> stations;
+    for (int i = 0; i < 1000; ++i) {
+        stations.push_back(std::make_unique<TDBTvBroadcastItem>());
+        tickChannel(*stations.back(), i);
+    }
+    std::vector<TDBListItem*> sources;
+    std::vector<const TDBListItem*> probes;
+    for (const auto& s : stations) {
+        sources.push_back(s.get());
+        probes.push_back(s.get());
+    }
+    std::vector<double> tickWall, tickCpu, untickWall, untickCpu;
+    for (int r = 0; r < rounds; ++r) {
+        Took bulkTick, bulkUntick, singleTick, singleUntick;
+        for (int side = 0; side < 2; ++side) {
+            if ((side + r) % 2 == 0) {
+                bulkTick = measure([&] { list->AddMany(sources); });
+                bulkUntick = measure([&] {
+                    if (list->RemoveMany(probes) != 1000)
+                        std::abort();
+                });
+            } else {
+                singleTick = measure([&] {
+                    for (TDBListItem* s : sources)
+                        if (!list->TDBList::Add(s))
+                            std::abort();
+                });
+                singleUntick = measure([&] {
+                    for (const TDBListItem* s : probes)
+                        list->Remove(s);
+                });
+            }
+        }
+        tickWall.push_back(bulkTick.wall / singleTick.wall);
+        tickCpu.push_back(bulkTick.cpu / singleTick.cpu);
+        untickWall.push_back(bulkUntick.wall / singleUntick.wall);
+        untickCpu.push_back(bulkUntick.cpu / singleUntick.cpu);
+    }
+    printRatios("1,000 ticked: AddMany / Add each (wall)", tickWall);
+    printRatios("1,000 ticked: AddMany / Add each (CPU)", tickCpu);
+    printRatios("1,000 unticked: RemoveMany / Remove each (wall)", untickWall);
+    printRatios("1,000 unticked: RemoveMany / Remove each (CPU)", untickCpu);
     return 0;
 }
 
@@ -444,7 +516,7 @@ int runMemory()
         std::printf("resident memory, 100,000 stored channels: %.1f MB, after ten ticks %.1f MB (+%.1f MB)\n",
                     before / 1024.0, after / 1024.0, (after - before) / 1024.0);
         std::fflush(stdout);
-        return 0.0;
+        return Took{};
     });
     return 0;
 }
@@ -455,6 +527,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--ratios") == 0)
         return runRatios(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 15);
+    if (argc >= 2 && std::strcmp(argv[1], "--bulk") == 0)
+        return runBulk(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3);
     if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
         return runMemory();
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,8 @@
 #include "net/HostName.h"
 #include "net/WinSockVHttpClient.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -121,6 +123,15 @@ void OverrideListingHost(std::optional<TListingHost> Site)
 THostSetting ApplyListingHost(TWinSockVHttpClient& Client)
 {
     THostSetting setting = ListingHost();
+    if (!setting.Ok()) {
+        // The frames show only that the download failed: say why where the
+        // user who set the variable can read it, once per refused value.
+        static std::string lastTold;
+        if (setting.Error != lastTold) {
+            lastTold = setting.Error;
+            qWarning("Pemvik: %s", setting.Error.c_str());
+        }
+    }
     if (setting.Ok()) {
         Client.Host = setting.Site->Host;
         if (setting.Site->Port)

@@ -216,11 +216,12 @@ TEST_P(RealServer, RightPasswordReadsThePageWrongOneFails)
 
 // The whole road: a retriever whose request carries its parameters reads the
 // region page from behind the server's credentials.
-TEST_P(RealServer, RegionRetrieverReadsThroughCredentials)
+// The retrievers always send parameters: only the cases with a query.
+class RealServerRetriever : public RealServer {};
+
+TEST_P(RealServerRetriever, RegionRetrieverReadsThroughCredentials)
 {
     const Case& c = GetParam();
-    if (!c.withQuery)
-        GTEST_SKIP() << "the retrievers always send parameters; covered by the cases with a query";
     testsupport::TempDir home;
     testsupport::EnvValue xdg("XDG_DATA_HOME", home.str());
     testsupport::EnvValue host(kListingHostVariable, "127.0.0.1:" + std::to_string(server_->port()));
@@ -252,6 +253,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"basic_wrong", "basic", false, false}, Case{"basic_query_wrong", "basic", true, false},
                       Case{"digest", "digest", false, true}, Case{"digest_query", "digest", true, true},
                       Case{"digest_wrong", "digest", false, false},
+                      Case{"digest_query_wrong", "digest", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Lighttpd, RealServerRetriever,
+    ::testing::Values(Case{"basic_query", "basic", true, true}, Case{"basic_query_wrong", "basic", true, false},
+                      Case{"digest_query", "digest", true, true},
                       Case{"digest_query_wrong", "digest", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

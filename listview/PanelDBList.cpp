@@ -4,6 +4,8 @@
 #include "listview/ListViewV.h"
 #include "platform/widgets/Fonts.h"
 
+#include <vector>
+
 TPanelDBList::TPanelDBList(TComponent* AOwner) : TPanel(AOwner)
 {
     ListEvents = new TDBListEventRec();
@@ -74,6 +76,17 @@ void TPanelDBList::AddItem(TDBListItem* Record)
     RestoreSelection();
 }
 
+void TPanelDBList::AddItems(const TDBList& List)
+{
+    std::vector<TObject*> records;
+    records.reserve(static_cast<std::size_t>(List.Count()));
+    for (int i = 0; i < List.Count(); ++i)
+        records.push_back(List.Items(i));
+    SaveSelection();
+    ListView->Items->AddData(records);
+    RestoreSelection();
+}
+
 void TPanelDBList::DeleteItem(int Index)
 {
     SaveSelection();
@@ -96,7 +109,7 @@ void TPanelDBList::ClearItems()
 int TPanelDBList::IndexOfData(const TDBListItem* Record) const
 {
     for (int i = 0; i < ListView->Items->Count(); ++i)
-        if (ListView->Items->Items(i)->Data == Record)
+        if (ListView->Items->DataOf(i) == Record)
             return i;
     return -1;
 }
@@ -131,16 +144,18 @@ void TPanelDBList::ListChanged(TObject*, TObject* Arg)
 void TPanelDBList::ReloadItems(const TDBList* List)
 {
     const int row = ItemIndex();
-    const TObject* selected =
-        row >= 0 && row < ListView->Items->Count() ? ListView->Items->Items(row)->Data : nullptr;
+    const TObject* selected = row >= 0 && row < ListView->Items->Count() ? ListView->Items->DataOf(row) : nullptr;
     ClearItems();
     int keep = -1;
+    std::vector<TObject*> records;
+    records.reserve(static_cast<std::size_t>(List->Count()));
     for (int i = 0; i < List->Count(); ++i) {
         TDBListItem* record = List->Items(i);
-        ListView->Items->Add()->Data = record;
+        records.push_back(record);
         if (record == selected)
             keep = i;
     }
+    ListView->Items->AddData(records);
     // The selected record keeps its selection where it still stands.
     SavedIndex = keep >= 0 ? keep : row;
     RestoreSelection();
@@ -148,6 +163,6 @@ void TPanelDBList::ReloadItems(const TDBList* List)
 
 void TPanelDBList::ListViewDrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State)
 {
-    TObject* data = ListView->Items->Items(ARow)->Data;
+    TObject* data = ListView->Items->DataOf(ARow);
     DrawCell(Canvas, ACol, ARow, Rect, State, dynamic_cast<TDBListItem*>(data));
 }

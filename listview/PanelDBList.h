@@ -33,6 +33,9 @@ public:
     void AddColumn(const AnsiString& Caption, int Width, bool Fixed);
     void ClearColumns();
     void AddItem(TDBListItem* Record);
+    // A row for every record of List, in its order, added in one go; rows and
+    // selection end as AddItem for each record would leave them.
+    void AddItems(const TDBList& List);
     // Raises EListError for an index outside the rows.
     void DeleteItem(int Index);
     // Deletes the first row showing this very record; nothing when none does.

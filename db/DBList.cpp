@@ -558,13 +558,11 @@ int TDBList::RemoveMany(const std::vector<const TDBListItem*>& Items)
             continue;
         chosen.push_back(r);
         skip.insert(r);
-        if (SyncDB)
-            statements.push_back(deleteSQLFor(r));
     }
     if (chosen.empty())
         return 0;
     if (SyncDB)
-        ExecuteInTransaction(statements);
+        ExecuteInTransaction(deleteManySQL(chosen));
     // The records leave the list before the notice and are freed after it,
     // so that no receiver ever sees a freed record in the list.
     std::vector<std::unique_ptr<TDBListItem>> gone;
@@ -669,6 +667,39 @@ AnsiString TDBList::deleteSQLFor(const TDBListItem* Item) const
         where += WhereSQL(Item, params->Items(i));
     }
     return "DELETE FROM " + TableName + " WHERE " + where + ";";
+}
+
+std::vector<AnsiString> TDBList::deleteManySQL(const std::vector<TDBListItem*>& Records) const
+{
+    // The table has no index, so each statement scans it: one statement per
+    // group of keys rather than per record. It deletes what the statements
+    // of deleteSQLFor would: every row whose key is one of the records' keys.
+    constexpr std::size_t KeysPerStatement = 200;
+    std::vector<AnsiString> statements;
+    const TDBListParamItems* params = Records.empty() ? nullptr : Records.front()->Params();
+    const bool grouped = params && !params->KeyFields().empty() &&
+                         std::all_of(Records.begin(), Records.end(),
+                                     [params](const TDBListItem* r) { return r->Params() == params; });
+    if (!grouped) {
+        for (const TDBListItem* r : Records)
+            statements.push_back(deleteSQLFor(r));
+        return statements;
+    }
+    AnsiString columns;
+    for (int i : params->KeyFields())
+        columns += (columns.empty() ? "" : ",") + params->Items(i)->FieldName;
+    for (std::size_t first = 0; first < Records.size(); first += KeysPerStatement) {
+        AnsiString rows;
+        const std::size_t last = std::min(Records.size(), first + KeysPerStatement);
+        for (std::size_t k = first; k < last; ++k) {
+            AnsiString values;
+            for (int i : params->KeyFields())
+                values += (values.empty() ? "" : ",") + ValueSQL(Records[k], params->Items(i));
+            rows += (rows.empty() ? "(" : ",(") + values + ")";
+        }
+        statements.push_back("DELETE FROM " + TableName + " WHERE (" + columns + ") IN (VALUES " + rows + ");");
+    }
+    return statements;
 }
 
 void TDBList::ExecuteStatement(const AnsiString& Sql)

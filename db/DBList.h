@@ -281,6 +281,8 @@ private:
     // connection; on any error rolls back, closes and raises.
     void ExecuteInTransaction(const std::vector<AnsiString>& Statements);
     AnsiString deleteSQLFor(const TDBListItem* Item) const;
+    // Statements that delete the rows of all these records, a group of keys each.
+    std::vector<AnsiString> deleteManySQL(const std::vector<TDBListItem*>& Records) const;
 
     // Appends a record the list owns from now on, keeping order and index.
     void append(TDBListItem* Item);

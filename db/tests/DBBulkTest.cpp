@@ -237,6 +237,39 @@ TEST(DBBulk, RemoveManyTakesTheFirstOfEachKeyWithOneNotice)
     EXPECT_TRUE(log.lines.empty());
 }
 
+// Unticking many at once deletes exactly their rows, whatever the names hold,
+// across more keys than one statement takes.
+TEST(DBBulk, RemoveManyDeletesExactlyItsRowsWhateverTheNames)
+{
+    const std::vector<AnsiString> odd = {
+        "with \"double\" quotes", "it's", "semi;colon; DROP TABLE TVChannel;", "x\" OR \"1\"=\"1",
+        "?1 :a @b $c #2020/01/01# [Name]", cp932("ＮＨＫ総合・東京"), "\x81\x5c\x83\x5c",
+        std::string("\xff\xfe\x80\xa0\x81", 5), std::string("nul\0inside", 10), "",
+    };
+    Stored<TDBTvBroadcastItems> s;
+    std::vector<std::unique_ptr<TDBTvBroadcastItem>> channels;
+    for (int i = 0; i < 500; ++i) {
+        auto c = std::make_unique<TDBTvBroadcastItem>();
+        makeChannel(*c, odd[static_cast<std::size_t>(i) % odd.size()], i / 10, i % 3 - 1);
+        channels.push_back(std::move(c));
+    }
+    s.list.AddMany(pointers<TDBListItem>(channels));
+    ASSERT_EQ(s.list.Count(), 500);
+    // Every other one goes: 250 keys, more than one statement holds.
+    std::vector<const TDBListItem*> gone;
+    for (std::size_t i = 0; i < channels.size(); i += 2)
+        gone.push_back(channels[i].get());
+    EXPECT_EQ(s.list.RemoveMany(gone), 250);
+    auto reloaded = std::make_unique<TDBTvBroadcastItems>();
+    ASSERT_TRUE(reloaded->Load());
+    ASSERT_EQ(reloaded->Count(), 250);
+    for (int i = 0; i < 250; ++i) {
+        const TDBTvBroadcastItem* kept = channels[static_cast<std::size_t>(2 * i + 1)].get();
+        EXPECT_TRUE(reloaded->Items(i)->SameKey(kept)) << i;
+        EXPECT_TRUE(s.list.Items(i)->SameKey(kept)) << i;
+    }
+}
+
 // A statement refused half-way (trigger) leaves the list, the table and the
 // receivers as they were, and raises one error.
 TEST(DBBulk, FailureHalfWayStoresNoneAndRemovesNone)

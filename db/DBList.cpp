@@ -214,6 +214,7 @@ TDBListItem* TDBList::Add(TDBListItem* Source)
 {
     if (!Source)
         throw EAssignError("Cannot add a nil record to a " + ClassName());
+    checkChangesAllowed();
     // The row goes in before the list changes, so a refused statement leaves
     // both as they were.
     if (SyncDB && !InsertRecord(Source))
@@ -240,6 +241,7 @@ TDBListItem* TDBList::AddNew()
 void TDBList::Delete(int Index)
 {
     TDBListItem* item = Items(Index);
+    checkChangesAllowed();
     // The row goes first: when the statement fails, the record, the table and
     // every receiver still agree.
     if (SyncDB)
@@ -256,6 +258,8 @@ void TDBList::Delete(int Index)
 
 void TDBList::Remove(const TDBListItem* Item)
 {
+    // Also when the key is not in the list: the row may be stored all the same.
+    checkChangesAllowed();
     const int index = IndexOfKey(Item);
     if (index != -1)
         Delete(index);
@@ -273,9 +277,23 @@ void TDBList::Clear()
 
 void TDBList::DeleteAll()
 {
+    checkChangesAllowed();
     if (SyncDB)
         DeleteAllRecords();
     Clear();
+}
+
+void TDBList::RefuseChanges(const EDatabaseError& Reason)
+{
+    refusal_ = std::make_shared<const EDatabaseError>(Reason);
+}
+
+void TDBList::checkChangesAllowed() const
+{
+    if (SyncDB && refusal_)
+        throw EDatabaseError(*refusal_, TDatabaseTask::Refuse,
+                             "The table \"" + TableName + "\" was not read, so no change is stored: " +
+                                 refusal_->what());
 }
 
 int TDBList::IndexOfKey(const TDBListItem* Item) const
@@ -601,6 +619,9 @@ bool TDBList::Load()
             rows->MoveNext();
         }
         rows->Close();
+    } catch (const EDatabaseError& e) {
+        CloseDB();
+        throw EDatabaseError(e, e.Task(), "The table \"" + TableName + "\" could not be read: " + e.what());
     } catch (const Exception& e) {
         CloseDB();
         throw EDatabaseError("The table \"" + TableName + "\" could not be read: " + e.what());

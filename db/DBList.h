@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class EDatabaseError;
 class TDBConnection;
 class TDBRecordset;
 class TDBTable;
@@ -179,6 +180,14 @@ public:
     // database could not be opened; any later error raises EDatabaseError.
     bool Load();
 
+    // For a list whose rows could not be read: from now on, with SyncDB,
+    // every Add, Delete, Remove and DeleteAll raises EDatabaseError of task
+    // Refuse with Reason's kind and file, and changes nothing. A change
+    // against rows never read could store a second copy or delete rows the
+    // list does not show.
+    void RefuseChanges(const EDatabaseError& Reason);
+    bool ChangesRefused() const { return refusal_ != nullptr; }
+
     // Statement texts, in the database's dialect.
     AnsiString ConnectionString() const;
     AnsiString ValueSQL(const TDBListParamItem* Param) const;
@@ -209,10 +218,13 @@ protected:
 private:
     // Runs one statement on its own opening and closing of the connection.
     void ExecuteStatement(const AnsiString& Sql);
+    // Raises the refusal of RefuseChanges, if any.
+    void checkChangesAllowed() const;
 
     std::unique_ptr<TDBConnection> connection_;
     std::unique_ptr<TDBListEventSend> events_;
     std::vector<TDBListItem*> items_;
+    std::shared_ptr<const EDatabaseError> refusal_;
 };
 
 // Receives the notices of the data module's channel list (DM->TvBroadcastItems()).

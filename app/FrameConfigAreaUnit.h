@@ -6,7 +6,10 @@
 #include "platform/widgets/Forms.h"
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
+class TCheckListFilter;
 class TDBListEventRec;
 class TFrameConfigBroadcast;
 class TGetTvLocalArea;
@@ -33,8 +36,11 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TGroupBox* GroupBox1;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLbox;
     TButton* BtnRefresh;
     TGroupBox* GBoxCh;
@@ -47,6 +53,9 @@ private:
     void FillList();
     void UpdateChecks();
     void ShowStations();
+    // The region column grows with the window, up to its longest name.
+    void layoutColumns();
+    int regionColumnNeed() const;
     void GetComplete(TObject* Sender);
     void GetError(TObject* Sender);
     void ChkLboxClick(TObject* Sender);
@@ -57,5 +66,6 @@ private:
 
     TFrameConfigBroadcast* frameBroadcast_;
     TGetTvLocalArea* getArea_;
+    TDownloadProgress* progress_;
     TDBListEventRec* channelEvents_;
 };

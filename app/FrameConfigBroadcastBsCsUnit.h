@@ -8,7 +8,12 @@
 #include <cstdint>
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
+class TCheckListFilter;
+class TCheckListTools;
+class TDBListEventRec;
 class TEdit;
 class TGetTvOnTvJapanEx;
 class TGroupBox;
@@ -38,10 +43,14 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TGroupBox* GBoxCh;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLbox;
     TButton* BtnRefresh;
+    TCheckListTools* Tools;
     TTabSheet* TSZip;
     TLabel* Label1;
     TEdit* EditZip;
@@ -58,6 +67,11 @@ private:
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
     void ChkLboxClickCheck(TObject* Sender);
+    // Every tick back to the stored state (after a change or a storing error).
+    void SyncChecks();
+    void StoreShown(bool Tick);
 
     TGetTvOnTvJapanEx* getChannels_;
+    TDownloadProgress* progress_;
+    TDBListEventRec* channelEvents_;
 };

@@ -5,7 +5,12 @@
 #include "platform/widgets/Forms.h"
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
+class TCheckListFilter;
+class TCheckListTools;
+class TDBListEventRec;
 class TGetTvChOnTvJapanUv;
 class TPageControl;
 class TPanel;
@@ -31,8 +36,12 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLboxBroadcast;
+    TCheckListTools* Tools;
 
     TGetTvChOnTvJapanUv* GetChannels() const { return getChannels_; }
     // The region of the last Start, asked for again by the retry button.
@@ -45,6 +54,11 @@ private:
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
     void ChkLboxBroadcastClickCheck(TObject* Sender);
+    // Every tick back to the stored state (after a change or a storing error).
+    void SyncChecks();
+    void StoreShown(bool Tick);
 
     TGetTvChOnTvJapanUv* getChannels_;
+    TDownloadProgress* progress_;
+    TDBListEventRec* channelEvents_;
 };

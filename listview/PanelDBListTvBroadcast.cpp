@@ -22,9 +22,7 @@ void TPanelDBListTvBroadcast::SetupColumns()
 void TPanelDBListTvBroadcast::Refresh()
 {
     ClearItems();
-    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
-    for (int i = 0; i < channels->Count(); ++i)
-        AddItem(channels->Items(i));
+    AddItems(*DM->TvBroadcastItems());
 }
 
 void TPanelDBListTvBroadcast::DrawCell(TCanvas* Canvas, int ACol, int, const QRect& Rect, TOwnerDrawState State,

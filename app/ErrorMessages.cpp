@@ -181,7 +181,9 @@ TErrorText DatabaseErrorText(const TDatabaseErrorFacts& Facts)
     const AnsiString todo = whatToDo(Facts.Fault, folderOf(Facts.Path));
     if (!todo.empty())
         text += "\n" + todo;
-    if (Facts.Task == TDatabaseTask::Read || Facts.Task == TDatabaseTask::Refuse)
+    // Only the start creates or reads; what it could not do holds until the next start.
+    if (Facts.Task == TDatabaseTask::Create || Facts.Task == TDatabaseTask::Read ||
+        Facts.Task == TDatabaseTask::Refuse)
         text += "\n" + Sjis("原因を取り除いてからプログラムを起動し直してください。"
                             "それまでチェックの変更は保存されません。");
     return {text, Facts.Detail};
@@ -248,44 +250,44 @@ TErrorText NetworkErrorText(const TNetworkErrorFacts& Facts)
     AnsiString text;
     switch (Facts.Fault) {
     case TNetworkFault::Refused:
-        text = at + Sjis(" に接続できません。\nサーバーが動いているか、ホスト名とポート番号が正しいか確かめてください。");
+        text = at + Sjis("に接続できません。\nサーバーが動いているか、ホスト名とポート番号が正しいか確かめてください。");
         break;
     case TNetworkFault::NoAnswer:
-        text = at + Sjis(" から応答がありません。\nしばらくしてから再試行してください。");
+        text = at + Sjis("から応答がありません。\nしばらくしてから再試行してください。");
         break;
     case TNetworkFault::Cut:
-        text = at + Sjis(" からの応答が途中で切れました。\n再試行してください。");
+        text = at + Sjis("からの応答が途中で切れました。\n再試行してください。");
         break;
     case TNetworkFault::NotFound:
-        text = Sjis("ホスト名") + at + Sjis(" が見つかりません。\nホスト名とネットワークの接続を確かめてください。");
+        text = Sjis("ホスト名") + at + Sjis("が見つかりません。\nホスト名とネットワークの接続を確かめてください。");
         break;
     case TNetworkFault::Unreachable:
-        text = at + Sjis(" へのネットワークの経路がありません。\nネットワークの接続を確かめてください。");
+        text = at + Sjis("へのネットワークの経路がありません。\nネットワークの接続を確かめてください。");
         break;
     case TNetworkFault::BadHost:
         text = Sjis("番組表サイトの設定 PEMVIK_LISTING_HOST の値") + at +
-               Sjis(" は使えません。\n英数字と「.」「-」だけのホスト名か IPv4 アドレスに、必要なら「:」と"
-                    "1〜65535 のポート番号を付けて指定してください。");
+               Sjis("は使えません。\n英数字と「.」「-」だけのホスト名か IPv4 アドレスに、必要なら「:」と"
+                    "1 から 65535 までのポート番号を付けて指定してください。");
         break;
     case TNetworkFault::PageFormat:
         text = Sjis("ページの形式が違います。\n") + at +
-               Sjis(" のページから一覧を読み取れませんでした。番組表サイトの設定を確かめてください。");
+               Sjis("のページから一覧を読み取れませんでした。番組表サイトの設定を確かめてください。");
         break;
     case TNetworkFault::HttpStatus:
-        text = at + Sjis(" がエラー ") + IntToStr(Facts.Status) +
+        text = at + Sjis("がエラー ") + IntToStr(Facts.Status) +
                Sjis(" を返しました。\nしばらくしてから再試行してください。");
         break;
     case TNetworkFault::TooLarge:
-        text = at + Sjis(" からの応答が大きすぎるため、読み込みを打ち切りました。\n番組表サイトの設定を確かめてください。");
+        text = at + Sjis("からの応答が大きすぎるため、読み込みを打ち切りました。\n番組表サイトの設定を確かめてください。");
         break;
     case TNetworkFault::Redirect:
-        text = at + Sjis(" の転送が多すぎるか、転送先をたどれません。\n番組表サイトの設定を確かめてください。");
+        text = at + Sjis("の転送が多すぎるか、転送先をたどれません。\n番組表サイトの設定を確かめてください。");
         break;
     case TNetworkFault::AuthRefused:
-        text = at + Sjis(" の認証に応えられませんでした。\nユーザー名とパスワードを確かめてください。");
+        text = at + Sjis("の認証に応えられませんでした。\nユーザー名とパスワードを確かめてください。");
         break;
     case TNetworkFault::Other:
-        text = at + Sjis(" との通信に失敗しました。\n再試行してください。");
+        text = at + Sjis("との通信に失敗しました。\n再試行してください。");
         break;
     }
     return {text, Facts.Detail};

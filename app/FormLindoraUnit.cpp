@@ -1,8 +1,13 @@
 #include "app/FormLindoraUnit.h"
 
+#include "app/ErrorMessages.h"
 #include "app/FrameConfigTvUnit.h"
 #include "db/DMUnit.h"
+#include "platform/core/Exceptions.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Fonts.h"
+
+#include <QTimer>
 
 TFormLindora::TFormLindora(TComponent* AOwner) : TForm(AOwner)
 {
@@ -45,6 +50,16 @@ void TFormLindora::FormShow(TObject* Sender)
 {
     (void)Sender;
     ConfigFrame->Start();
+    // Said once, after the window is up: the user sees what he is told about.
+    if (DM->LoadError() && !loadNoticeShown_) {
+        loadNoticeShown_ = true;
+        const AnsiString notice =
+            DatabaseErrorText(DatabaseErrorFacts(*DM->LoadError(), TDatabaseTask::Read)).Message();
+        QTimer::singleShot(0, this, [notice] {
+            if (Application)
+                Application->HandleException(notice);
+        });
+    }
 }
 
 void TFormLindora::FormDestroy(TObject* Sender)

@@ -11,8 +11,10 @@ class TFormLindora : public TForm {
     Q_OBJECT
 
 public:
-    // Raises the data module's error (EDatabaseError) when the stored lists
-    // cannot be read; nothing is left behind then.
+    // Raises the data module's error (EDatabaseError) when stored values
+    // cannot be read; nothing is left behind then. Stored lists that could
+    // not be read at all (a locked or damaged file) are told about once, by
+    // the application's error handler, after the window is first shown.
     explicit TFormLindora(TComponent* AOwner);
     ~TFormLindora() override;
 
@@ -23,4 +25,6 @@ private:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormDestroy(TObject* Sender);
+
+    bool loadNoticeShown_ = false;
 };

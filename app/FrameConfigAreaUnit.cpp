@@ -150,7 +150,9 @@ void TFrameConfigArea::Start()
     PCtrl->SetActivePage(TSRead);
     HidePageTabs(PCtrl);
     frameBroadcast_->Reset();
-    if (DM->TvLocalAreaItems()->Count() > 0) {
+    // Regions that could not be stored would only bring a second message
+    // after the window's notice that the stored lists were not read.
+    if (DM->TvLocalAreaItems()->Count() > 0 || DM->TvLocalAreaItems()->ChangesRefused()) {
         FillList();
         return;
     }

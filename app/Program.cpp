@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
+#include "app/ErrorMessages.h"
 #include "app/FormLindoraUnit.h"
+#include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"
 
 #include <exception>
@@ -10,6 +12,9 @@ int RunProgram(TApplication& App)
     TFormLindora* form = nullptr;
     try {
         form = new TFormLindora(nullptr);
+    } catch (const EDatabaseError& error) {
+        App.HandleException(DatabaseErrorText(DatabaseErrorFacts(error, TDatabaseTask::Read)).Message());
+        return 1;
     } catch (const std::exception& error) {
         App.HandleException(error.what());
         return 1;

@@ -5,7 +5,7 @@ class TApplication;
 
 // Creates the window (data module, then every frame), shows it, runs the
 // message loop until it closes, then frees it. When the window cannot be
-// created (the stored lists cannot be read), the error goes to the
-// application's handler (a message box) and the result is 1, with the
-// database file left as it was. Needs the sockets library started.
+// created (stored values cannot be read), the error goes to the
+// application's handler (a message box, in Japanese) and the result is 1,
+// with the database file left as it was. Needs the sockets library started.
 int RunProgram(TApplication& App);

@@ -1,8 +1,9 @@
 #pragma once
 // Errors of the stored lists met by an event handler go to the application's
 // default handler (a message box) right there, instead of crossing the
-// toolkit's event dispatch.
+// toolkit's event dispatch, worded for the user (app/ErrorMessages.h).
 
+#include "app/ErrorMessages.h"
 #include "platform/widgets/Application.h"
 
 #include <exception>
@@ -12,5 +13,5 @@ inline void ReportError(const std::exception& Error)
 {
     if (!Application)
         throw;
-    Application->HandleException(Error.what());
+    Application->HandleException(StoringErrorMessage(Error));
 }

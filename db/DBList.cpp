@@ -404,6 +404,7 @@ TDBListItem* TDBList::Add(TDBListItem* Source)
 {
     if (!Source)
         throw EAssignError("Cannot add a nil record to a " + ClassName());
+    checkChangesAllowed();
     // The row goes in before the list changes, so a refused statement leaves
     // both as they were.
     if (SyncDB && !InsertRecord(Source))
@@ -432,6 +433,7 @@ TDBListItem* TDBList::AddNew()
 void TDBList::Delete(int Index)
 {
     TDBListItem* item = Items(Index);
+    checkChangesAllowed();
     // The row goes first: when the statement fails, the record, the table and
     // every receiver still agree.
     if (SyncDB)
@@ -450,6 +452,8 @@ void TDBList::Delete(int Index)
 
 void TDBList::Remove(const TDBListItem* Item)
 {
+    // Also when the key is not in the list: the row may be stored all the same.
+    checkChangesAllowed();
     const int index = IndexOfKey(Item);
     if (index != -1)
         Delete(index);
@@ -468,9 +472,23 @@ void TDBList::Clear()
 
 void TDBList::DeleteAll()
 {
+    checkChangesAllowed();
     if (SyncDB)
         DeleteAllRecords();
     Clear();
+}
+
+void TDBList::RefuseChanges(const EDatabaseError& Reason)
+{
+    refusal_ = std::make_shared<const EDatabaseError>(Reason);
+}
+
+void TDBList::checkChangesAllowed() const
+{
+    if (SyncDB && refusal_)
+        throw EDatabaseError(*refusal_, TDatabaseTask::Refuse,
+                             "The table \"" + TableName + "\" was not read, so no change is stored: " +
+                                 refusal_->what());
 }
 
 int TDBList::IndexOfKey(const TDBListItem* Item) const { return IndexOf(findFirst(Item, false, nullptr)); }
@@ -481,6 +499,7 @@ void TDBList::ReplaceAll(const TDBList* Source)
 {
     if (!Source)
         throw EAssignError("Cannot fill a " + ClassName() + " from a nil list");
+    checkChangesAllowed();
     // Everything that can fail comes before the first change: the copies, the
     // statements, and the transaction.
     std::vector<std::unique_ptr<TDBListItem>> taken;
@@ -515,6 +534,7 @@ void TDBList::ReplaceAll(const TDBList* Source)
 
 std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sources)
 {
+    checkChangesAllowed();
     std::vector<std::unique_ptr<TDBListItem>> copies(Sources.size());
     std::vector<AnsiString> statements;
     std::unique_ptr<TDBListItem> probe(NewItem());
@@ -549,6 +569,7 @@ std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sour
 
 int TDBList::RemoveMany(const std::vector<const TDBListItem*>& Items)
 {
+    checkChangesAllowed();
     std::vector<TDBListItem*> chosen;
     std::unordered_set<const TDBListItem*> skip;
     std::vector<AnsiString> statements;
@@ -909,6 +930,9 @@ bool TDBList::Load()
             rows->MoveNext();
         }
         rows->Close();
+    } catch (const EDatabaseError& e) {
+        CloseDB();
+        throw EDatabaseError(e, e.Task(), "The table \"" + TableName + "\" could not be read: " + e.what());
     } catch (const Exception& e) {
         CloseDB();
         throw EDatabaseError("The table \"" + TableName + "\" could not be read: " + e.what());

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+class EDatabaseError;
 class TDBConnection;
 class TDBRecordset;
 class TDBTable;
@@ -247,6 +248,14 @@ public:
     // database could not be opened; any later error raises EDatabaseError.
     bool Load();
 
+    // For a list whose rows could not be read: from now on, with SyncDB,
+    // every Add, Delete, Remove, DeleteAll, ReplaceAll, AddMany and RemoveMany
+    // raises EDatabaseError of task Refuse with Reason's kind and file, and
+    // changes nothing. A change against rows never read could store a second
+    // copy or delete rows the list does not show.
+    void RefuseChanges(const EDatabaseError& Reason);
+    bool ChangesRefused() const { return refusal_ != nullptr; }
+
     // Statement texts, in the database's dialect.
     AnsiString ConnectionString() const;
     AnsiString ValueSQL(const TDBListItem* Item, const TDBListParamItem* Param) const;
@@ -277,6 +286,8 @@ protected:
 private:
     // Runs one statement on its own opening and closing of the connection.
     void ExecuteStatement(const AnsiString& Sql);
+    // Raises the refusal of RefuseChanges, if any.
+    void checkChangesAllowed() const;
     // Runs the statements in one transaction on one opening of the
     // connection; on any error rolls back, closes and raises.
     void ExecuteInTransaction(const std::vector<AnsiString>& Statements);
@@ -297,6 +308,7 @@ private:
     std::unique_ptr<TDBConnection> connection_;
     std::unique_ptr<TDBListEventSend> events_;
     std::vector<TDBListItem*> items_;
+    std::shared_ptr<const EDatabaseError> refusal_;
     std::uint64_t nextOrder_ = 1;
     mutable std::unique_ptr<TDBListKeyIndex> index_;
 };

@@ -4,35 +4,88 @@
 #include "db/DBTvLocalArea.h"
 #include "db/FolderLib.h"
 #include "platform/core/Exceptions.h"
+#include "platform/database/Connection.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 TDM* DM = nullptr;
 
 namespace {
 
-// An unusable database only leaves the list empty (PrepareDB and Load answer
-// false). A table that opened but could not be read is another matter: the
-// program must not run on as if the list were empty and later overwrite it.
-void prepareAndLoad(TDBList& list, const char* what)
+// Why List's file does not open; nothing when it opens now.
+std::optional<EDatabaseError> openProblem(const TDBList& List)
 {
-    list.SyncDB = true;
-    list.PrepareDB();
+    TDBConnection probe;
+    probe.ConnectionString = List.ConnectionString();
     try {
-        list.Load();
-    } catch (const Exception& e) {
-        throw EDatabaseError(std::string("The stored ") + what + " in \"" + list.DataSource +
-                             "\" could not be read: " + e.what());
+        probe.Open();
+    } catch (const EDatabaseError& e) {
+        return e;
     }
+    return std::nullopt;
+}
+
+// Prepares and loads List. Answers why its rows could not be read when the
+// file failed: the list is then empty and must not be changed. Rows whose
+// values do not convert are another matter: the program must not run on
+// with such a file as if the list were empty, so that error is raised.
+std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What)
+{
+    List.SyncDB = true;
+    List.PrepareDB();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (List.Load())
+                return std::nullopt;
+        } catch (const Exception& e) {
+            const std::string message =
+                std::string("The stored ") + What + " in \"" + List.DataSource + "\" could not be read: " + e.what();
+            const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+            if (!database)
+                throw EDatabaseError(message);
+            if (database->Fault() == TDatabaseFault::Other)
+                throw EDatabaseError(*database, TDatabaseTask::Read, message);
+            // The file failed, not its values (locked midway, damaged, a
+            // table that could not be made): as if it had not opened.
+            List.Clear();
+            return EDatabaseError(*database, TDatabaseTask::Read, message);
+        }
+        std::optional<EDatabaseError> problem = openProblem(List);
+        if (problem) {
+            std::error_code ec;
+            const bool exists = std::filesystem::exists(std::filesystem::path(List.DataSource), ec);
+            const TDatabaseTask task = exists || ec ? TDatabaseTask::Read : TDatabaseTask::Create;
+            return EDatabaseError(*problem, task,
+                                  std::string("The stored ") + What + " could not be read: " + problem->what());
+        }
+        // The file opens now (a lock just went away): read it once more.
+    }
+    return EDatabaseError(TDatabaseFault::Other, List.DataSource, "not read",
+                          std::string("The stored ") + What + " could not be read");
 }
 
 }  // namespace
 
 TDM::TDM()
 {
+    // A locked file must not hold the window back once per step: the steps
+    // of the start share one busy time-out (or join one already running).
+    std::optional<TDBSharedBusyWait> wait;
+    if (!TDBSharedBusyWait::Current())
+        wait.emplace();
     MakeFolder(GetDataFolder());
     tvBroadcastItems_ = std::make_unique<TDBTvBroadcastItems>();
-    prepareAndLoad(*tvBroadcastItems_, "channel list");
+    std::optional<EDatabaseError> channels = prepareAndLoad(*tvBroadcastItems_, "channel list");
     tvLocalAreaItems_ = std::make_unique<TDBTvLocalAreaItems>();
-    prepareAndLoad(*tvLocalAreaItems_, "area list");
+    std::optional<EDatabaseError> areas = prepareAndLoad(*tvLocalAreaItems_, "area list");
+    if (channels)
+        tvBroadcastItems_->RefuseChanges(*channels);
+    if (areas)
+        tvLocalAreaItems_->RefuseChanges(*areas);
+    if (channels || areas)
+        loadError_ = std::make_unique<EDatabaseError>(channels ? *channels : *areas);
 }
 
 TDM::~TDM()

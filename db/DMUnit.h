@@ -5,15 +5,18 @@
 
 #include <memory>
 
+class EDatabaseError;
 class TDBTvLocalAreaItems;
 class TDBTvBroadcastItems;
 
 class TDM : public TPersistent {
 public:
     // Makes the data folder, then creates, prepares and loads the channel list
-    // and then the area list. An unusable database leaves both lists empty and
-    // the file as it was; a table that opens but cannot be read raises
-    // EDatabaseError with a message for the user.
+    // and then the area list, waiting for a locked file one busy time-out in
+    // all. A list that cannot be read (the file cannot be opened or made, is
+    // locked, is no database) stays empty, refuses every change from then on,
+    // and LoadError tells why; the file is left as it was. Stored values that
+    // do not convert raise EDatabaseError (task Read).
     TDM();
     // Destroys the area list, then the channel list.
     ~TDM() override;
@@ -21,9 +24,14 @@ public:
     TDBTvLocalAreaItems* TvLocalAreaItems() const { return tvLocalAreaItems_.get(); }
     TDBTvBroadcastItems* TvBroadcastItems() const { return tvBroadcastItems_.get(); }
 
+    // Why the stored lists could not be read at start (task Read, or Create
+    // when the file could not be made); nil when both were read.
+    const EDatabaseError* LoadError() const { return loadError_.get(); }
+
 private:
     std::unique_ptr<TDBTvBroadcastItems> tvBroadcastItems_;
     std::unique_ptr<TDBTvLocalAreaItems> tvLocalAreaItems_;
+    std::unique_ptr<EDatabaseError> loadError_;
 };
 
 // The one data module; nil until the main window creates it.

@@ -80,6 +80,8 @@ void insert(TDBConnection& c)
     c.Execute("INSERT INTO T(Name,N) VALUES(\"c\",3);", affected);
 }
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 const FaultCase faultCases[] = {
     {"no file, and its folder is a plain file",
      [](Files& f, std::string&) {
@@ -177,7 +179,7 @@ TEST_P(DatabaseFault, HasItsKindNamesTheFileAndLeavesItAsItWas)
     }
     connection.Close();
     undo.reset();
-    EXPECT_EQ(testsupport::readFile(f.file), before);
+    EXPECT_TRUE(testsupport::readFile(f.file) == before) << "the file changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DatabaseFault, ::testing::ValuesIn(faultCases),

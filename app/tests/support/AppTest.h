@@ -66,6 +66,8 @@ protected:
 
     testsupport::TempDir data;
     testsupport::EnvValue dataHome;
+    // The window keeps its size there; never in the user's own config folder.
+    testsupport::EnvValue configHome;
     std::unique_ptr<testsupport::DemoSite> site;
     std::unique_ptr<testsupport::EnvValue> listingHost;
     TSocketLibrary sockets;

@@ -7,6 +7,7 @@
 
 class TButton;
 class TCheckListBox;
+class TDBTvBroadcastItem;
 class TDBListEventRec;
 class TFrameConfigBroadcast;
 class TGetTvLocalArea;
@@ -41,6 +42,10 @@ public:
 
     TFrameConfigBroadcast* FrameBroadcast() const { return frameBroadcast_; }
     TGetTvLocalArea* GetArea() const { return getArea_; }
+
+    // Selects the region of Station (a stored terrestrial channel), lists its stations when
+    // they are not listed yet, and selects Station among them.
+    void ShowStation(const TDBTvBroadcastItem* Station);
 
 private:
     void buildForm();

@@ -124,6 +124,7 @@ void TFrameConfigBroadcastBsCs::GetComplete(TObject* Sender)
 {
     (void)Sender;
     FillList();
+    SelectPendingStation();
 }
 
 void TFrameConfigBroadcastBsCs::GetError(TObject* Sender)
@@ -158,4 +159,29 @@ void TFrameConfigBroadcastBsCs::ChkLboxClickCheck(TObject* Sender)
         ChkLbox->SetChecked(i, !ticked);
         ReportError(error);
     }
+}
+
+void TFrameConfigBroadcastBsCs::ShowStation(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return;
+    pendingStation_ = std::make_unique<TDBTvBroadcastItem>();
+    pendingStation_->Assign(const_cast<TDBTvBroadcastItem*>(Station));  // Assign only reads its source
+    if (PCtrl->ActivePage() == TSList)
+        SelectPendingStation();
+}
+
+void TFrameConfigBroadcastBsCs::SelectPendingStation()
+{
+    if (!pendingStation_)
+        return;
+    for (int i = 0; i < ChkLbox->Count(); ++i) {
+        const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLbox->Objects(i));
+        if (record && record->SameKey(pendingStation_.get())) {
+            ChkLbox->SetItemIndex(i);
+            ChkLbox->SetFocus();
+            break;
+        }
+    }
+    pendingStation_.reset();
 }

@@ -6,9 +6,11 @@
 #include "platform/widgets/Forms.h"
 
 #include <cstdint>
+#include <memory>
 
 class TButton;
 class TCheckListBox;
+class TDBTvBroadcastItem;
 class TEdit;
 class TGetTvOnTvJapanEx;
 class TGroupBox;
@@ -50,6 +52,10 @@ public:
 
     TGetTvOnTvJapanEx* GetChannels() const { return getChannels_; }
 
+    // Selects the item of Station (a stored channel, matched by key) now when the list is
+    // shown, else as soon as it arrives.
+    void ShowStation(const TDBTvBroadcastItem* Station);
+
 private:
     void buildForm();
     void hideTabs();
@@ -59,5 +65,9 @@ private:
     void BtnRetryClick(TObject* Sender);
     void ChkLboxClickCheck(TObject* Sender);
 
+    void SelectPendingStation();
+
     TGetTvOnTvJapanEx* getChannels_;
+    // A copy: the stored record may go before the list arrives.
+    std::unique_ptr<TDBTvBroadcastItem> pendingStation_;
 };

@@ -82,6 +82,7 @@ void TFrameConfigBroadcast::GetComplete(TObject* Sender)
     (void)Sender;
     FillList();
     PCtrl->SetActivePage(TSList);
+    SelectPendingStation();
 }
 
 void TFrameConfigBroadcast::GetError(TObject* Sender)
@@ -116,4 +117,29 @@ void TFrameConfigBroadcast::ChkLboxBroadcastClickCheck(TObject* Sender)
         ChkLboxBroadcast->SetChecked(i, !ticked);
         ReportError(error);
     }
+}
+
+void TFrameConfigBroadcast::ShowStation(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return;
+    pendingStation_ = std::make_unique<TDBTvBroadcastItem>();
+    pendingStation_->Assign(const_cast<TDBTvBroadcastItem*>(Station));  // Assign only reads its source
+    if (PCtrl->ActivePage() == TSList)
+        SelectPendingStation();
+}
+
+void TFrameConfigBroadcast::SelectPendingStation()
+{
+    if (!pendingStation_)
+        return;
+    for (int i = 0; i < ChkLboxBroadcast->Count(); ++i) {
+        const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLboxBroadcast->Objects(i));
+        if (record && record->SameKey(pendingStation_.get())) {
+            ChkLboxBroadcast->SetItemIndex(i);
+            ChkLboxBroadcast->SetFocus();
+            break;
+        }
+    }
+    pendingStation_.reset();
 }

@@ -4,8 +4,11 @@
 
 #include "platform/widgets/Forms.h"
 
+#include <memory>
+
 class TButton;
 class TCheckListBox;
+class TDBTvBroadcastItem;
 class TGetTvChOnTvJapanUv;
 class TPageControl;
 class TPanel;
@@ -38,6 +41,10 @@ public:
     // The region of the last Start, asked for again by the retry button.
     AnsiString AreaCode;
 
+    // Selects the item of Station (a stored channel, matched by key) now when the list is
+    // shown, else as soon as it arrives.
+    void ShowStation(const TDBTvBroadcastItem* Station);
+
 private:
     void buildForm();
     void FillList();
@@ -46,5 +53,9 @@ private:
     void BtnRetryClick(TObject* Sender);
     void ChkLboxBroadcastClickCheck(TObject* Sender);
 
+    void SelectPendingStation();
+
     TGetTvChOnTvJapanUv* getChannels_;
+    // A copy: the stored record may go before the list arrives.
+    std::unique_ptr<TDBTvBroadcastItem> pendingStation_;
 };

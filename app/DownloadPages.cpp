@@ -1,10 +1,13 @@
 #include "app/DownloadPages.h"
 
+#include "app/DownloadStatus.h"
 #include "app/Sjis.h"
 #include "platform/widgets/Anchors.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StdCtrls.h"
+
+#include <QTabBar>
 
 TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name)
 {
@@ -50,6 +53,10 @@ TDownloadPages MakeDownloadPages(TComponent* Owner, TControl* Parent, const Ansi
     p.BtnRetry->SetCaption(Sjis("再試行"));
     // Not anchored: the button stays in the middle of the strip.
     SetAnchors(p.BtnRetry, 0);
+    p.ReadNote = MakePageNote(Owner, p.PanelRead);
+    p.ReadNote->SetName("ReadNote");
+    p.ErrorNote = MakePageNote(Owner, p.Panel1);
+    p.ErrorNote->SetName("ErrorNote");
     return p;
 }
 
@@ -57,4 +64,30 @@ void HidePageTabs(TPageControl* PCtrl)
 {
     for (int i = 0; i < PCtrl->PageCount(); ++i)
         PCtrl->Pages(i)->SetTabVisible(false);
+}
+
+void FocusListAtStart(TControl* List)
+{
+    if (!List->isVisible())
+        return;
+    const QWidget* focused = List->window()->focusWidget();
+    if (!focused || !focused->isVisible() || qobject_cast<const QTabBar*>(focused))
+        List->setFocus(Qt::OtherFocusReason);
+}
+
+void SetTabOrder(std::initializer_list<TControl*> Controls)
+{
+    // The inner widgets take the focus (each control proxies its own).
+    const auto inner = [](TControl* Control) {
+        QWidget* w = Control;
+        while (w->focusProxy())
+            w = w->focusProxy();
+        return w;
+    };
+    TControl* previous = nullptr;
+    for (TControl* control : Controls) {
+        if (previous)
+            QWidget::setTabOrder(inner(previous), inner(control));
+        previous = control;
+    }
 }

@@ -5,10 +5,13 @@
 
 #include "platform/core/AnsiStrings.h"
 
+#include <initializer_list>
+
 class TButton;
 class TComponent;
 class TControl;
 class TPageControl;
+class TPageNote;
 class TPanel;
 class TTabSheet;
 
@@ -20,6 +23,8 @@ struct TDownloadPages {
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;   // under "情報取得中": what arrives
+    TPageNote* ErrorNote;  // under the failure text: why
 };
 
 // Makes PCtrl (flat buttons, filling Parent) with the pages TSRead and TSError
@@ -31,3 +36,11 @@ TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name);
 
 // Hides the tabs of every page of PCtrl: pages are switched by code alone.
 void HidePageTabs(TPageControl* PCtrl);
+
+// Gives the keyboard focus to List when it is shown and its window has not
+// put the focus anywhere yet but on a tab bar: the first list of the open tab
+// takes it at start.
+void FocusListAtStart(TControl* List);
+
+// Makes the Tab key go through Controls in this order (the order they are seen in).
+void SetTabOrder(std::initializer_list<TControl*> Controls);

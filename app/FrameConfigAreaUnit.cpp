@@ -1,6 +1,8 @@
 #include "app/FrameConfigAreaUnit.h"
 
+#include "app/CheckListFilter.h"
 #include "app/DownloadPages.h"
+#include "app/DownloadStatus.h"
 #include "app/FrameConfigBroadcastUnit.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
@@ -15,6 +17,21 @@
 #include "platform/widgets/StdCtrls.h"
 #include "retrieval/GetTvLocalArea.h"
 
+#include <QFontMetrics>
+#include <QListView>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// The region column's designed width, and the width of the window's client
+// area (the window is 504 wide, frame included) at which it has it.
+constexpr int RegionColumnWidth = 97;
+constexpr int DefaultClientWidth = 504 - 2 * TForm::FrameWidth;
+
+}  // namespace
+
 TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
 {
     buildForm();
@@ -23,6 +40,7 @@ TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
     frameBroadcast_->SetAlign(alClient);
     frameBroadcast_->SetVisible(false);
     getArea_ = new TGetTvLocalArea;
+    progress_ = new TDownloadProgress(ReadNote, getArea_->Client());
     getArea_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     getArea_->OnError = [this](TObject* Sender) { GetError(Sender); };
     channelEvents_ = new TDBListEventRec;
@@ -51,6 +69,8 @@ void TFrameConfigArea::buildForm()
     Panel1 = pages.Panel1;
     Panel2 = pages.Panel2;
     BtnRetry = pages.BtnRetry;
+    ReadNote = pages.ReadNote;
+    ErrorNote = pages.ErrorNote;
     BtnRetry->OnClick = [this](TObject* Sender) { BtnRetryClick(Sender); };
 
     TSList = MakePage(this, PCtrl, "TSList");
@@ -60,14 +80,20 @@ void TFrameConfigArea::buildForm()
     GroupBox1 = new TGroupBox(this);
     GroupBox1->SetName("GroupBox1");
     GroupBox1->SetParent(TSList);
-    GroupBox1->SetBounds(0, 0, 97, h);
+    GroupBox1->SetBounds(0, 0, RegionColumnWidth, h);
     GroupBox1->SetCaption(Sjis("地域一覧"));
     SetAnchors(GroupBox1, akLeft | akTop | akBottom);
 
     ChkLbox = new TCheckListBox(this);
+    EditFilter = new TCheckListFilter(this, ChkLbox);
+    EditFilter->SetName("EditFilter");
+    EditFilter->SetParent(GroupBox1);
+    EditFilter->SetBounds(6, 18, 85, 21);
+    SetAnchors(EditFilter, akLeft | akTop | akRight);
+
     ChkLbox->SetName("ChkLbox");
     ChkLbox->SetParent(GroupBox1);
-    ChkLbox->SetBounds(6, 18, 85, h - 18 - 25 - 12);
+    ChkLbox->SetBounds(6, 18 + 21 + 3, 85, h - 18 - 21 - 3 - 25 - 12);
     ChkLbox->SetItemHeight(12);
     SetAnchors(ChkLbox, akAll);
     ChkLbox->OnClick = [this](TObject* Sender) { ChkLboxClick(Sender); };
@@ -87,7 +113,35 @@ void TFrameConfigArea::buildForm()
     GBoxCh->SetBounds(100, 0, w - 100, h);
     GBoxCh->SetCaption(Sjis("放送局一覧"));
     SetAnchors(GBoxCh, akAll);
+    TSList->OnResize = [this](TObject*) { layoutColumns(); };
+    SetTabOrder({EditFilter, ChkLbox, BtnRefresh});
     PCtrl->SetActivePage(TSRead);
+}
+
+int TFrameConfigArea::regionColumnNeed() const
+{
+    const QFontMetrics metrics(ChkLbox->font());
+    int text = 0;
+    for (int i = 0; i < ChkLbox->Count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(ChkLbox->Text(i)));
+    const QListView* view = ChkLbox->ListWidget();
+    const QStyle* style = view->style();
+    // The box with its margins, the text's margins, the scroll bar, the frames.
+    return style->pixelMetric(QStyle::PM_IndicatorWidth) + 16 + text + style->pixelMetric(QStyle::PM_ScrollBarExtent) +
+           2 * view->frameWidth() + (GroupBox1->Width() - ChkLbox->Width());
+}
+
+void TFrameConfigArea::layoutColumns()
+{
+    // At the window's default width the column keeps its designed width; it
+    // takes half of every pixel beyond, until the longest name fits.
+    const int extra = std::max(0, window()->width() - DefaultClientWidth);
+    const int want = std::clamp(regionColumnNeed(), RegionColumnWidth, std::max(RegionColumnWidth, TSList->Width() / 2));
+    const int column = std::min(RegionColumnWidth + extra / 2, want);
+    if (GroupBox1->Width() == column && GBoxCh->Left() == column + 3)
+        return;
+    GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(), column, GroupBox1->Height());
+    GBoxCh->SetBounds(column + 3, GBoxCh->Top(), TSList->Width() - column - 3, GBoxCh->Height());
 }
 
 void TFrameConfigArea::Start()
@@ -101,19 +155,20 @@ void TFrameConfigArea::Start()
     }
     PCtrl->SetActivePage(TSRead);
     getArea_->Start();
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigArea::GetComplete(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
     // The list items refer to the stored areas that are about to go.
     ChkLbox->Clear();
     TDBTvLocalAreaItems* stored = DM->TvLocalAreaItems();
     try {
-        stored->DeleteAll();
-        TDBTvLocalAreaItems* areas = getArea_->Areas();
-        for (int i = 0; i < areas->Count(); ++i)
-            stored->Add(areas->Items(i));
+        // All regions or none, in one transaction.
+        stored->ReplaceAll(getArea_->Areas());
     } catch (const std::exception& error) {
         // Show what is stored after all, then report.
         FillList();
@@ -126,11 +181,14 @@ void TFrameConfigArea::GetComplete(TObject* Sender)
 void TFrameConfigArea::GetError(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
+    ErrorNote->SetText(DownloadFailureText(getArea_->Client(), getArea_->ErrorCode, getArea_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }
 
 void TFrameConfigArea::FillList()
 {
+    ChkLbox->BeginUpdate();
     ChkLbox->Clear();
     TDBTvLocalAreaItems* areas = DM->TvLocalAreaItems();
     TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
@@ -140,7 +198,10 @@ void TFrameConfigArea::FillList()
         if (channels->IndexOfAreaStr(area->AreaStr) != -1)
             ChkLbox->SetChecked(i, true);
     }
+    ChkLbox->EndUpdate();
     PCtrl->SetActivePage(TSList);
+    layoutColumns();
+    FocusListAtStart(ChkLbox);
 }
 
 void TFrameConfigArea::UpdateChecks()
@@ -189,6 +250,8 @@ void TFrameConfigArea::BtnRefreshClick(TObject* Sender)
     (void)Sender;
     PCtrl->SetActivePage(TSRead);
     getArea_->Start();
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigArea::ChannelsChanged(TObject* Sender, TObject* Arg)
@@ -210,6 +273,8 @@ void TFrameConfigArea::ShowStation(const TDBTvBroadcastItem* Station)
     }
     if (region == -1)
         return;
+    if (!ChkLbox->Shown(region))
+        EditFilter->SetText(AnsiString());
     // The region's stations are asked for only when another region is listed.
     if (ChkLbox->ItemIndex() != region || !frameBroadcast_->Visible() ||
         frameBroadcast_->AreaCode != Station->AreaStr) {

@@ -6,8 +6,11 @@
 #include "platform/widgets/Forms.h"
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
 class TDBTvBroadcastItem;
+class TCheckListFilter;
 class TDBListEventRec;
 class TFrameConfigBroadcast;
 class TGetTvLocalArea;
@@ -34,8 +37,11 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TGroupBox* GroupBox1;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLbox;
     TButton* BtnRefresh;
     TGroupBox* GBoxCh;
@@ -52,6 +58,9 @@ private:
     void FillList();
     void UpdateChecks();
     void ShowStations();
+    // The region column grows with the window, up to its longest name.
+    void layoutColumns();
+    int regionColumnNeed() const;
     void GetComplete(TObject* Sender);
     void GetError(TObject* Sender);
     void ChkLboxClick(TObject* Sender);
@@ -62,5 +71,6 @@ private:
 
     TFrameConfigBroadcast* frameBroadcast_;
     TGetTvLocalArea* getArea_;
+    TDownloadProgress* progress_;
     TDBListEventRec* channelEvents_;
 };

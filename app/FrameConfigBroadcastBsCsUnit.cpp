@@ -1,8 +1,13 @@
 #include "app/FrameConfigBroadcastBsCsUnit.h"
 
+#include "app/CheckListFilter.h"
+#include "app/CheckListTools.h"
 #include "app/DownloadPages.h"
+#include "app/DownloadStatus.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
+#include "app/StationTicks.h"
+#include "db/DBList.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Anchors.h"
@@ -16,12 +21,20 @@ TFrameConfigBroadcastBsCs::TFrameConfigBroadcastBsCs(TComponent* AOwner) : TFram
 {
     buildForm();
     getChannels_ = new TGetTvOnTvJapanEx;
+    progress_ = new TDownloadProgress(ReadNote, getChannels_->Client());
     getChannels_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     getChannels_->OnError = [this](TObject* Sender) { GetError(Sender); };
+    // Stations deleted or stored elsewhere (the channel panel) change the ticks here too.
+    channelEvents_ = new TDBListEventRec;
+    channelEvents_->OnChange = [this](TObject*, TObject*) { SyncChecks(); };
+    channelEvents_->OnAdd = [](TObject*, TObject*) {};
+    channelEvents_->OnDelete = [](TObject*, TObject*) {};
+    channelEvents_->OnClear = [](TObject*, TObject*) {};
 }
 
 TFrameConfigBroadcastBsCs::~TFrameConfigBroadcastBsCs()
 {
+    delete channelEvents_;
     delete getChannels_;
 }
 
@@ -37,6 +50,8 @@ void TFrameConfigBroadcastBsCs::buildForm()
     Panel1 = pages.Panel1;
     Panel2 = pages.Panel2;
     BtnRetry = pages.BtnRetry;
+    ReadNote = pages.ReadNote;
+    ErrorNote = pages.ErrorNote;
     BtnRetry->OnClick = [this](TObject* Sender) { BtnRetryClick(Sender); };
 
     TSList = MakePage(this, PCtrl, "TSList");
@@ -50,20 +65,36 @@ void TFrameConfigBroadcastBsCs::buildForm()
     SetAnchors(GBoxCh, akAll);
 
     ChkLbox = new TCheckListBox(this);
+    EditFilter = new TCheckListFilter(this, ChkLbox);
+    EditFilter->SetName("EditFilter");
+    EditFilter->SetParent(GBoxCh);
+    EditFilter->SetBounds(6, 18, w - 12, 21);
+    SetAnchors(EditFilter, akLeft | akTop | akRight);
+
     ChkLbox->SetName("ChkLbox");
     ChkLbox->SetParent(GBoxCh);
-    ChkLbox->SetBounds(6, 18, w - 12, h - 18 - 25 - 12);
+    ChkLbox->SetBounds(6, 18 + 21 + 3, w - 12, h - 18 - 21 - 3 - 25 - 12);
     ChkLbox->SetItemHeight(12);
     SetAnchors(ChkLbox, akAll);
     ChkLbox->OnClickCheck = [this](TObject* Sender) { ChkLboxClickCheck(Sender); };
 
-    // No action is bound to this button.
+    // No action is bound to this button. It keeps its distance to the bottom
+    // edge, so the page frame never cuts it.
     BtnRefresh = new TButton(this);
     BtnRefresh->SetName("BtnRefresh");
     BtnRefresh->SetParent(GBoxCh);
     BtnRefresh->SetBounds(7, h - 25 - 6, 83, 25);
     BtnRefresh->SetCaption(Sjis("再読込"));
-    SetAnchors(BtnRefresh, 0);
+    SetAnchors(BtnRefresh, akLeft | akBottom);
+
+    Tools = new TCheckListTools(this, ChkLbox);
+    Tools->SetName("Tools");
+    Tools->SetParent(GBoxCh);
+    Tools->SetBounds(7 + 83 + 6, h - 25 - 6 + 1, w - 7 - 83 - 6 - 6, 23);
+    SetAnchors(Tools, akLeft | akRight | akBottom);
+    Tools->OnSelectAll = [this](TObject*) { StoreShown(true); };
+    Tools->OnSelectNone = [this](TObject*) { StoreShown(false); };
+    SetTabOrder({EditFilter, ChkLbox, BtnRefresh, Tools->BtnAll, Tools->BtnNone});
 
     TSZip = MakePage(this, PCtrl, "TSZip");
     Label1 = new TLabel(this);
@@ -105,24 +136,48 @@ void TFrameConfigBroadcastBsCs::Start()
     // The items refer to the retriever's records, which the next page frees.
     ChkLbox->Clear();
     getChannels_->Start(Kind);
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigBroadcastBsCs::FillList()
 {
+    ChkLbox->BeginUpdate();
     ChkLbox->Clear();
     TDBTvBroadcastItems* channels = getChannels_->Channels();
     for (int i = 0; i < channels->Count(); ++i) {
         TDBTvBroadcastItem* record = channels->Items(i);
         record->ModeInt = Kind;
-        // Stored or not, every station comes up unticked.
         ChkLbox->AddObject(record->Name, record);
     }
+    // Stored stations come up ticked, so that every tick shows what is stored.
+    SyncChecks();
+    ChkLbox->EndUpdate();
     PCtrl->SetActivePage(TSList);
+    FocusListAtStart(ChkLbox);
+}
+
+void TFrameConfigBroadcastBsCs::SyncChecks()
+{
+    SyncStationTicks(ChkLbox);
+}
+
+void TFrameConfigBroadcastBsCs::StoreShown(bool Tick)
+{
+    try {
+        StoreShownTicks(ChkLbox, Tick);
+    } catch (const std::exception& error) {
+        SyncChecks();
+        ReportError(error);
+        return;
+    }
+    SyncChecks();
 }
 
 void TFrameConfigBroadcastBsCs::GetComplete(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
     FillList();
     SelectPendingStation();
 }
@@ -130,6 +185,8 @@ void TFrameConfigBroadcastBsCs::GetComplete(TObject* Sender)
 void TFrameConfigBroadcastBsCs::GetError(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
+    ErrorNote->SetText(DownloadFailureText(getChannels_->Client(), getChannels_->ErrorCode, getChannels_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }
 
@@ -156,7 +213,7 @@ void TFrameConfigBroadcastBsCs::ChkLboxClickCheck(TObject* Sender)
             DM->TvBroadcastItems()->Remove(record);
     } catch (const std::exception& error) {
         // The tick shows what is stored: put it back, then report.
-        ChkLbox->SetChecked(i, !ticked);
+        SyncChecks();
         ReportError(error);
     }
 }
@@ -178,7 +235,11 @@ void TFrameConfigBroadcastBsCs::SelectPendingStation()
     for (int i = 0; i < ChkLbox->Count(); ++i) {
         const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLbox->Objects(i));
         if (record && record->SameKey(pendingStation_.get())) {
+            // A station the filter hides is shown by showing the whole list.
+            if (!ChkLbox->Shown(i))
+                EditFilter->SetText(AnsiString());
             ChkLbox->SetItemIndex(i);
+            ChkLbox->MakeVisible(i);
             ChkLbox->SetFocus();
             break;
         }

@@ -9,8 +9,13 @@
 #include <memory>
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
 class TDBTvBroadcastItem;
+class TCheckListFilter;
+class TCheckListTools;
+class TDBListEventRec;
 class TEdit;
 class TGetTvOnTvJapanEx;
 class TGroupBox;
@@ -40,10 +45,14 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TGroupBox* GBoxCh;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLbox;
     TButton* BtnRefresh;
+    TCheckListTools* Tools;
     TTabSheet* TSZip;
     TLabel* Label1;
     TEdit* EditZip;
@@ -64,10 +73,15 @@ private:
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
     void ChkLboxClickCheck(TObject* Sender);
+    // Every tick back to the stored state (after a change or a storing error).
+    void SyncChecks();
+    void StoreShown(bool Tick);
 
     void SelectPendingStation();
 
     TGetTvOnTvJapanEx* getChannels_;
     // A copy: the stored record may go before the list arrives.
     std::unique_ptr<TDBTvBroadcastItem> pendingStation_;
+    TDownloadProgress* progress_;
+    TDBListEventRec* channelEvents_;
 };

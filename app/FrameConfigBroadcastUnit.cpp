@@ -1,8 +1,13 @@
 #include "app/FrameConfigBroadcastUnit.h"
 
+#include "app/CheckListFilter.h"
+#include "app/CheckListTools.h"
 #include "app/DownloadPages.h"
+#include "app/DownloadStatus.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
+#include "app/StationTicks.h"
+#include "db/DBList.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Anchors.h"
@@ -16,12 +21,20 @@ TFrameConfigBroadcast::TFrameConfigBroadcast(TComponent* AOwner) : TFrame(AOwner
 {
     buildForm();
     getChannels_ = new TGetTvChOnTvJapanUv;
+    progress_ = new TDownloadProgress(ReadNote, getChannels_->Client());
     getChannels_->OnError = [this](TObject* Sender) { GetError(Sender); };
     getChannels_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
+    // Stations deleted or stored elsewhere (the channel panel) change the ticks here too.
+    channelEvents_ = new TDBListEventRec;
+    channelEvents_->OnChange = [this](TObject*, TObject*) { SyncChecks(); };
+    channelEvents_->OnAdd = [](TObject*, TObject*) {};
+    channelEvents_->OnDelete = [](TObject*, TObject*) {};
+    channelEvents_->OnClear = [](TObject*, TObject*) {};
 }
 
 TFrameConfigBroadcast::~TFrameConfigBroadcast()
 {
+    delete channelEvents_;
     delete getChannels_;
 }
 
@@ -37,16 +50,35 @@ void TFrameConfigBroadcast::buildForm()
     Panel1 = pages.Panel1;
     Panel2 = pages.Panel2;
     BtnRetry = pages.BtnRetry;
+    ReadNote = pages.ReadNote;
+    ErrorNote = pages.ErrorNote;
     BtnRetry->OnClick = [this](TObject* Sender) { BtnRetryClick(Sender); };
 
     TSList = MakePage(this, PCtrl, "TSList");
+    const int w = TSList->Width();
+    const int h = TSList->Height();
     ChkLboxBroadcast = new TCheckListBox(this);
+    EditFilter = new TCheckListFilter(this, ChkLboxBroadcast);
+    EditFilter->SetName("EditFilter");
+    EditFilter->SetParent(TSList);
+    EditFilter->SetBounds(0, 0, w, 21);
+    SetAnchors(EditFilter, akLeft | akTop | akRight);
+
     ChkLboxBroadcast->SetName("ChkLboxBroadcast");
     ChkLboxBroadcast->SetParent(TSList);
-    ChkLboxBroadcast->SetBounds(0, 0, TSList->Width(), TSList->Height());
+    ChkLboxBroadcast->SetBounds(0, 24, w, h - 24 - 26);
     ChkLboxBroadcast->SetItemHeight(12);
     SetAnchors(ChkLboxBroadcast, akAll);
     ChkLboxBroadcast->OnClickCheck = [this](TObject* Sender) { ChkLboxBroadcastClickCheck(Sender); };
+
+    Tools = new TCheckListTools(this, ChkLboxBroadcast);
+    Tools->SetName("Tools");
+    Tools->SetParent(TSList);
+    Tools->SetBounds(0, h - 23, w, 23);
+    SetAnchors(Tools, akLeft | akRight | akBottom);
+    Tools->OnSelectAll = [this](TObject*) { StoreShown(true); };
+    Tools->OnSelectNone = [this](TObject*) { StoreShown(false); };
+    SetTabOrder({EditFilter, ChkLboxBroadcast, Tools->BtnAll, Tools->BtnNone});
     PCtrl->SetActivePage(TSRead);
 }
 
@@ -57,6 +89,8 @@ void TFrameConfigBroadcast::Start(const AnsiString& AAreaCode)
     // The items refer to the retriever's records, which the next page frees.
     ChkLboxBroadcast->Clear();
     getChannels_->Start(AreaCode);
+    // After the retriever's start: the client knows its host by then.
+    progress_->Start();
 }
 
 void TFrameConfigBroadcast::Reset()
@@ -67,19 +101,38 @@ void TFrameConfigBroadcast::Reset()
 
 void TFrameConfigBroadcast::FillList()
 {
+    ChkLboxBroadcast->BeginUpdate();
     ChkLboxBroadcast->Clear();
     TDBTvBroadcastItems* channels = getChannels_->Channels();
     for (int i = 0; i < channels->Count(); ++i) {
         TDBTvBroadcastItem* record = channels->Items(i);
         ChkLboxBroadcast->AddObject(record->Name, record);
-        if (DM->TvBroadcastItems()->IndexOfKey(record) != -1)
-            ChkLboxBroadcast->SetChecked(i, true);
     }
+    SyncChecks();
+    ChkLboxBroadcast->EndUpdate();
+}
+
+void TFrameConfigBroadcast::SyncChecks()
+{
+    SyncStationTicks(ChkLboxBroadcast);
+}
+
+void TFrameConfigBroadcast::StoreShown(bool Tick)
+{
+    try {
+        StoreShownTicks(ChkLboxBroadcast, Tick);
+    } catch (const std::exception& error) {
+        SyncChecks();
+        ReportError(error);
+        return;
+    }
+    SyncChecks();
 }
 
 void TFrameConfigBroadcast::GetComplete(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
     FillList();
     PCtrl->SetActivePage(TSList);
     SelectPendingStation();
@@ -88,6 +141,8 @@ void TFrameConfigBroadcast::GetComplete(TObject* Sender)
 void TFrameConfigBroadcast::GetError(TObject* Sender)
 {
     (void)Sender;
+    progress_->Stop();
+    ErrorNote->SetText(DownloadFailureText(getChannels_->Client(), getChannels_->ErrorCode, getChannels_->ErrorText));
     PCtrl->SetActivePage(TSError);
 }
 
@@ -114,7 +169,7 @@ void TFrameConfigBroadcast::ChkLboxBroadcastClickCheck(TObject* Sender)
             DM->TvBroadcastItems()->Remove(record);
     } catch (const std::exception& error) {
         // The tick shows what is stored: put it back, then report.
-        ChkLboxBroadcast->SetChecked(i, !ticked);
+        SyncChecks();
         ReportError(error);
     }
 }
@@ -136,7 +191,11 @@ void TFrameConfigBroadcast::SelectPendingStation()
     for (int i = 0; i < ChkLboxBroadcast->Count(); ++i) {
         const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLboxBroadcast->Objects(i));
         if (record && record->SameKey(pendingStation_.get())) {
+            // A station the filter hides is shown by showing the whole list.
+            if (!ChkLboxBroadcast->Shown(i))
+                EditFilter->SetText(AnsiString());
             ChkLboxBroadcast->SetItemIndex(i);
+            ChkLboxBroadcast->MakeVisible(i);
             ChkLboxBroadcast->SetFocus();
             break;
         }

@@ -7,8 +7,13 @@
 #include <memory>
 
 class TButton;
+class TDownloadProgress;
+class TPageNote;
 class TCheckListBox;
 class TDBTvBroadcastItem;
+class TCheckListFilter;
+class TCheckListTools;
+class TDBListEventRec;
 class TGetTvChOnTvJapanUv;
 class TPageControl;
 class TPanel;
@@ -34,8 +39,12 @@ public:
     TPanel* Panel1;
     TPanel* Panel2;
     TButton* BtnRetry;
+    TPageNote* ReadNote;
+    TPageNote* ErrorNote;
     TTabSheet* TSList;
+    TCheckListFilter* EditFilter;
     TCheckListBox* ChkLboxBroadcast;
+    TCheckListTools* Tools;
 
     TGetTvChOnTvJapanUv* GetChannels() const { return getChannels_; }
     // The region of the last Start, asked for again by the retry button.
@@ -52,10 +61,15 @@ private:
     void GetError(TObject* Sender);
     void BtnRetryClick(TObject* Sender);
     void ChkLboxBroadcastClickCheck(TObject* Sender);
+    // Every tick back to the stored state (after a change or a storing error).
+    void SyncChecks();
+    void StoreShown(bool Tick);
 
     void SelectPendingStation();
 
     TGetTvChOnTvJapanUv* getChannels_;
     // A copy: the stored record may go before the list arrives.
     std::unique_ptr<TDBTvBroadcastItem> pendingStation_;
+    TDownloadProgress* progress_;
+    TDBListEventRec* channelEvents_;
 };

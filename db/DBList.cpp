@@ -8,95 +8,64 @@
 #include "platform/database/Connection.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <unordered_set>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <typeinfo>
 
 // ---- TDBListParamItem
 
-bool TDBListParamItem::SameValue(const TDBListParamItem* Other) const
+bool TDBListParamItem::SameValue(const TDBListItem* Mine, const TDBListParamItem* OtherParam,
+                                 const TDBListItem* Other) const
 {
-    if (!Other)
+    if (!Mine || !OtherParam || !Other)
         return false;
     switch (DataType) {
     case ptString:
-        return StringRef && Other->StringRef && *StringRef == *Other->StringRef;
+        return StringRef && OtherParam->StringRef && Mine->*StringRef == Other->*(OtherParam->StringRef);
     case ptInteger:
-        return IntegerRef && Other->IntegerRef && *IntegerRef == *Other->IntegerRef;
+        return IntegerRef && OtherParam->IntegerRef && Mine->*IntegerRef == Other->*(OtherParam->IntegerRef);
     case ptDateTime:
-        return DateTimeRef && Other->DateTimeRef && *DateTimeRef == *Other->DateTimeRef;
+        return DateTimeRef && OtherParam->DateTimeRef && Mine->*DateTimeRef == Other->*(OtherParam->DateTimeRef);
     case ptBoolean:
-        return BooleanRef && Other->BooleanRef && *BooleanRef == *Other->BooleanRef;
+        return BooleanRef && OtherParam->BooleanRef && Mine->*BooleanRef == Other->*(OtherParam->BooleanRef);
     }
     return false;
 }
 
 // ---- TDBListParamItems
 
-TDBListParamItems::~TDBListParamItems() { Clear(); }
-
-void TDBListParamItems::Reserve(int Count)
+TDBListParamItems::TDBListParamItems(std::initializer_list<TDBListParamItem> Items) : items_(Items)
 {
-    if (Count > 0)
-        items_.reserve(static_cast<std::size_t>(Count));
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].KeyKind == kkNone)
+            continue;
+        keyFields_.push_back(static_cast<int>(i));
+        if (items_[i].KeyKind == kkAuto)
+            hasAutoKey_ = true;
+    }
 }
 
-TDBListParamItem* TDBListParamItems::Add()
-{
-    auto item = std::make_unique<TDBListParamItem>();
-    items_.push_back(item.get());
-    return item.release();
-}
-
-TDBListParamItem* TDBListParamItems::Items(int Index) const
+const TDBListParamItem* TDBListParamItems::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())
         throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-    return items_[static_cast<std::size_t>(Index)];
-}
-
-void TDBListParamItems::Clear()
-{
-    for (TDBListParamItem* item : items_)
-        delete item;
-    items_.clear();
-}
-
-void TDBListParamItems::Release()
-{
-    Clear();
-    std::vector<TDBListParamItem*>().swap(items_);
+    return &items_[static_cast<std::size_t>(Index)];
 }
 
 // ---- TDBListItem
 
 TDBListItem::TDBListItem() = default;
 
-TDBListParamItems* TDBListItem::Params() const
-{
-    if (!paramsDefined_) {
-        paramsDefined_ = true;
-        try {
-            const_cast<TDBListItem*>(this)->DefineParams();
-        } catch (...) {
-            params_.Clear();
-            paramsDefined_ = false;
-            throw;
-        }
-    }
-    return &params_;
-}
-
-void TDBListItem::ReleaseParams() const
-{
-    params_.Release();
-    paramsDefined_ = false;
-}
-
-void TDBListItem::ReserveParams(int Count) { params_.Reserve(Count); }
-
 TDBListItem::~TDBListItem() = default;
+
+const TDBListParamItems* TDBListItem::Params() const
+{
+    static const TDBListParamItems none{};
+    return &none;
+}
 
 void TDBListItem::Assign(TPersistent* Source)
 {
@@ -109,11 +78,12 @@ bool TDBListItem::SameKey(const TDBListItem* Other) const
 {
     const TDBListParamItems* mine = Params();
     const TDBListParamItems* theirs = Other->Params();
-    for (int i = 0; i < mine->Count(); ++i) {
+    for (int i : mine->KeyFields()) {
+        // Records of one class share their definitions; another class is
+        // compared position by position.
         const TDBListParamItem* p = mine->Items(i);
-        if (p->KeyKind == kkNone)
-            continue;
-        if (i >= theirs->Count() || !p->SameValue(theirs->Items(i)))
+        const TDBListParamItem* q = mine == theirs ? p : i < theirs->Count() ? theirs->Items(i) : nullptr;
+        if (!p->SameValue(this, q, Other))
             return false;
     }
     return true;
@@ -123,54 +93,214 @@ bool TDBListItem::IsDuplicate(const TDBListItem* Other) const
 {
     const TDBListParamItems* mine = Params();
     const TDBListParamItems* theirs = Other->Params();
-    for (int i = 0; i < mine->Count(); ++i) {
+    for (int i : mine->KeyFields()) {
         const TDBListParamItem* p = mine->Items(i);
-        if (p->KeyKind == kkNone)
-            continue;
         if (p->KeyKind == kkAuto)
             return false;
-        if (i >= theirs->Count() || !p->SameValue(theirs->Items(i)))
+        const TDBListParamItem* q = mine == theirs ? p : i < theirs->Count() ? theirs->Items(i) : nullptr;
+        if (!p->SameValue(this, q, Other))
             return false;
     }
     return true;
 }
 
-void TDBListItem::AddStringParam(const AnsiString& Name, AnsiString* Value, TDBListKeyKind KeyKind, std::int32_t Size)
+// ---- TDBListKeyIndex
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h)
 {
-    TDBListParamItem* p = params_.Add();
-    p->FieldName = Name;
-    p->DataType = ptString;
-    p->KeyKind = KeyKind;
-    p->Size = Size;
-    p->StringRef = Value;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb53fe1a85ec9ULL;
+    h ^= h >> 33;
+    return h;
 }
 
-void TDBListItem::AddIntegerParam(const AnsiString& Name, std::int32_t* Value, TDBListKeyKind KeyKind)
+// A hash of the key fields; records with the same key always hash alike.
+std::uint64_t keyHash(const TDBListParamItems* Params, const TDBListItem* Item)
 {
-    TDBListParamItem* p = params_.Add();
-    p->FieldName = Name;
-    p->DataType = ptInteger;
-    p->KeyKind = KeyKind;
-    p->IntegerRef = Value;
+    std::uint64_t h = 0x84222325cbf29ce4ULL;
+    for (int i : Params->KeyFields()) {
+        const TDBListParamItem* p = Params->Items(i);
+        std::uint64_t v = 0;
+        switch (p->DataType) {
+        case ptString:
+            v = p->StringRef ? std::hash<std::string_view>()(Item->*(p->StringRef)) : 0;
+            break;
+        case ptInteger:
+            v = p->IntegerRef ? static_cast<std::uint32_t>(Item->*(p->IntegerRef)) : 0;
+            break;
+        case ptDateTime:
+            if (p->DateTimeRef) {
+                const double d = Item->*(p->DateTimeRef);
+                // 0.0 and -0.0 are equal values.
+                if (d != 0)
+                    std::memcpy(&v, &d, sizeof v);
+            }
+            break;
+        case ptBoolean:
+            v = p->BooleanRef && Item->*(p->BooleanRef) ? 1 : 0;
+            break;
+        }
+        h = mix(h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)));
+    }
+    return h;
 }
 
-void TDBListItem::AddDateTimeParam(const AnsiString& Name, TDateTime* Value, TDBListKeyKind KeyKind)
-{
-    TDBListParamItem* p = params_.Add();
-    p->FieldName = Name;
-    p->DataType = ptDateTime;
-    p->KeyKind = KeyKind;
-    p->DateTimeRef = Value;
-}
+}  // namespace
 
-void TDBListItem::AddBooleanParam(const AnsiString& Name, bool* Value, TDBListKeyKind KeyKind)
-{
-    TDBListParamItem* p = params_.Add();
-    p->FieldName = Name;
-    p->DataType = ptBoolean;
-    p->KeyKind = KeyKind;
-    p->BooleanRef = Value;
-}
+// The records of one list (or of one bulk operation) by the hash of their
+// key: open addressing with linear probing, half full at most, so that a
+// search looks at a slot or two and compares keys only on a matching hash.
+// Records with the same key may stand in it more than once.
+class TDBListKeyIndex {
+public:
+    explicit TDBListKeyIndex(const TDBListParamItems* Params) : params_(Params) {}
+
+    const TDBListParamItems* Params() const { return params_; }
+
+    void Reserve(std::size_t Records)
+    {
+        std::size_t capacity = 16;
+        while (capacity < Records * 2)
+            capacity *= 2;
+        if (capacity > slots_.size())
+            rehash(capacity);
+    }
+
+    void Insert(TDBListItem* Item)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            rehash(std::max<std::size_t>(16, slots_.size() * 2));
+        place(Item, static_cast<std::uint32_t>(keyHash(params_, Item)));
+        ++count_;
+    }
+
+    void Erase(const TDBListItem* Item)
+    {
+        if (slots_.empty())
+            return;
+        const std::size_t mask = slots_.size() - 1;
+        const auto hash = static_cast<std::uint32_t>(keyHash(params_, Item));
+        for (std::size_t i = hash & mask; slots_[i]; i = (i + 1) & mask)
+            if (slots_[i] == Item) {
+                removeAt(i);
+                return;
+            }
+        // Not where its key says: look everywhere rather than keep a freed record.
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i] == Item) {
+                removeAt(i);
+                return;
+            }
+    }
+
+    // Calls F for every record whose key hash equals Probe's.
+    template <class F>
+    void ForEachCandidate(const TDBListItem* Probe, F&& f) const
+    {
+        if (slots_.empty())
+            return;
+        const std::size_t mask = slots_.size() - 1;
+        const auto hash = static_cast<std::uint32_t>(keyHash(params_, Probe));
+        for (std::size_t i = hash & mask; slots_[i]; i = (i + 1) & mask)
+            if (hashes_[i] == hash)
+                f(slots_[i]);
+    }
+
+private:
+    void place(TDBListItem* Item, std::uint32_t Hash)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = Hash & mask;
+        while (slots_[i])
+            i = (i + 1) & mask;
+        slots_[i] = Item;
+        hashes_[i] = Hash;
+    }
+
+    void rehash(std::size_t Capacity)
+    {
+        std::vector<TDBListItem*> oldSlots(Capacity, nullptr);
+        std::vector<std::uint32_t> oldHashes(Capacity, 0);
+        oldSlots.swap(slots_);
+        oldHashes.swap(hashes_);
+        for (std::size_t i = 0; i < oldSlots.size(); ++i)
+            if (oldSlots[i])
+                place(oldSlots[i], oldHashes[i]);
+    }
+
+    // Empties slot I and moves later records of its run back, so that no
+    // search stops early at the hole.
+    void removeAt(std::size_t I)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        slots_[I] = nullptr;
+        --count_;
+        for (std::size_t j = (I + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+            const std::size_t home = hashes_[j] & mask;
+            // The record at j may move to the hole unless its home lies
+            // cyclically after the hole and at or before j.
+            const bool stays = I <= j ? (home > I && home <= j) : (home > I || home <= j);
+            if (stays)
+                continue;
+            slots_[I] = slots_[j];
+            hashes_[I] = hashes_[j];
+            slots_[j] = nullptr;
+            I = j;
+        }
+    }
+
+    const TDBListParamItems* params_;
+    std::vector<TDBListItem*> slots_;
+    std::vector<std::uint32_t> hashes_;
+    std::size_t count_ = 0;
+};
+
+namespace {
+
+// Below this many records a scan is as quick as the index and costs no memory.
+constexpr std::size_t MinIndexedRecords = 32;
+
+// The records a bulk operation has taken so far, to refuse a later duplicate
+// of one of them.
+class TakenRecords {
+public:
+    explicit TakenRecords(const TDBListParamItems* Params) : index_(Params) {}
+
+    void Add(TDBListItem* Item)
+    {
+        records_.push_back(Item);
+        if (Item->Params() == index_.Params())
+            index_.Insert(Item);
+        else
+            mixed_ = true;
+    }
+
+    bool HasDuplicateOf(const TDBListItem* Item) const
+    {
+        if (mixed_ || Item->Params() != index_.Params()) {
+            for (const TDBListItem* r : records_)
+                if (r->IsDuplicate(Item))
+                    return true;
+            return false;
+        }
+        if (index_.Params()->HasAutoKey())
+            return false;
+        bool found = false;
+        index_.ForEachCandidate(Item, [&](TDBListItem* r) { found = found || r->IsDuplicate(Item); });
+        return found;
+    }
+
+private:
+    TDBListKeyIndex index_;
+    std::vector<TDBListItem*> records_;
+    bool mixed_ = false;
+};
+
+}  // namespace
 
 // ---- TDBList: records and notices
 
@@ -206,8 +336,68 @@ TDBListItem* TDBList::Items(int Index) const
 
 int TDBList::IndexOf(const TDBListItem* Item) const
 {
-    const auto it = std::find(items_.begin(), items_.end(), Item);
-    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    if (!Item)
+        return -1;
+    // The records stand in the order they were appended in.
+    const auto it = std::lower_bound(items_.begin(), items_.end(), Item->order_,
+                                     [](const TDBListItem* r, std::uint64_t order) { return r->order_ < order; });
+    return it != items_.end() && *it == Item ? static_cast<int>(it - items_.begin()) : -1;
+}
+
+void TDBList::append(TDBListItem* Item)
+{
+    Item->order_ = nextOrder_++;
+    items_.push_back(Item);
+    if (index_) {
+        if (Item->Params() == index_->Params())
+            index_->Insert(Item);
+        else
+            dropIndex();
+    }
+}
+
+TDBListKeyIndex* TDBList::keyIndex() const
+{
+    if (index_)
+        return index_.get();
+    if (items_.size() < MinIndexedRecords)
+        return nullptr;
+    const TDBListParamItems* params = items_.front()->Params();
+    for (const TDBListItem* r : items_)
+        if (r->Params() != params)
+            return nullptr;
+    auto index = std::make_unique<TDBListKeyIndex>(params);
+    index->Reserve(items_.size());
+    for (TDBListItem* r : items_)
+        index->Insert(r);
+    index_ = std::move(index);
+    return index_.get();
+}
+
+void TDBList::dropIndex() const { index_.reset(); }
+
+TDBListItem* TDBList::findFirst(const TDBListItem* Item, bool Duplicate,
+                                const std::unordered_set<const TDBListItem*>* Skip) const
+{
+    if (!Item || items_.empty())
+        return nullptr;
+    const auto skipped = [Skip](const TDBListItem* r) { return Skip && Skip->count(r) != 0; };
+    TDBListKeyIndex* index = Item->Params() == items_.front()->Params() ? keyIndex() : nullptr;
+    if (!index) {
+        for (TDBListItem* r : items_)
+            if (!skipped(r) && (Duplicate ? r->IsDuplicate(Item) : r->SameKey(Item)))
+                return r;
+        return nullptr;
+    }
+    // Without a kkAuto field a duplicate is a record with the same key.
+    if (Duplicate && index->Params()->HasAutoKey())
+        return nullptr;
+    TDBListItem* first = nullptr;
+    index->ForEachCandidate(Item, [&](TDBListItem* r) {
+        if ((!first || r->order_ < first->order_) && !skipped(r) && r->SameKey(Item))
+            first = r;
+    });
+    return first;
 }
 
 TDBListItem* TDBList::Add(TDBListItem* Source)
@@ -220,8 +410,8 @@ TDBListItem* TDBList::Add(TDBListItem* Source)
         return nullptr;
     std::unique_ptr<TDBListItem> copy(NewItem());
     copy->Assign(Source);
-    items_.push_back(copy.get());
     TDBListItem* item = copy.release();
+    append(item);
     DoAdd(item);
     DoChange();
     return item;
@@ -230,8 +420,10 @@ TDBListItem* TDBList::Add(TDBListItem* Source)
 TDBListItem* TDBList::AddNew()
 {
     std::unique_ptr<TDBListItem> item(NewItem());
-    items_.push_back(item.get());
     TDBListItem* raw = item.release();
+    append(raw);
+    // The caller fills the key afterwards; the next search indexes it.
+    dropIndex();
     DoAdd(raw);
     DoChange();
     return raw;
@@ -249,6 +441,8 @@ void TDBList::Delete(int Index)
     const int at = IndexOf(item);
     if (at >= 0) {
         items_.erase(items_.begin() + at);
+        if (index_)
+            index_->Erase(item);
         delete item;
     }
     DoChange();
@@ -266,6 +460,7 @@ void TDBList::Clear()
     DoClear();
     std::vector<TDBListItem*> old;
     old.swap(items_);
+    dropIndex();
     for (TDBListItem* item : old)
         delete item;
     DoChange();
@@ -278,24 +473,111 @@ void TDBList::DeleteAll()
     Clear();
 }
 
-int TDBList::IndexOfKey(const TDBListItem* Item) const
+int TDBList::IndexOfKey(const TDBListItem* Item) const { return IndexOf(findFirst(Item, false, nullptr)); }
+
+int TDBList::IndexOfDuplicate(const TDBListItem* Item) const { return IndexOf(findFirst(Item, true, nullptr)); }
+
+void TDBList::ReplaceAll(const TDBList* Source)
 {
-    if (!Item)
-        return -1;
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->SameKey(Item))
-            return static_cast<int>(i);
-    return -1;
+    if (!Source)
+        throw EAssignError("Cannot fill a " + ClassName() + " from a nil list");
+    // Everything that can fail comes before the first change: the copies, the
+    // statements, and the transaction.
+    std::vector<std::unique_ptr<TDBListItem>> taken;
+    std::vector<AnsiString> statements;
+    std::unique_ptr<TDBListItem> probe(NewItem());
+    TakenRecords seen(probe->Params());
+    if (SyncDB)
+        statements.push_back("DELETE FROM " + TableName + ";");
+    for (int i = 0; i < Source->Count(); ++i) {
+        TDBListItem* src = Source->Items(i);
+        // As Add after DeleteAll: only a duplicate of a record taken before is refused.
+        if (SyncDB) {
+            if (seen.HasDuplicateOf(src))
+                continue;
+            statements.push_back(InsertSQL(src));
+        }
+        std::unique_ptr<TDBListItem> copy(NewItem());
+        copy->Assign(src);
+        seen.Add(copy.get());
+        taken.push_back(std::move(copy));
+    }
+    if (SyncDB)
+        ExecuteInTransaction(statements);
+    Clear();
+    for (std::unique_ptr<TDBListItem>& copy : taken) {
+        TDBListItem* item = copy.release();
+        append(item);
+        DoAdd(item);
+        DoChange();
+    }
 }
 
-int TDBList::IndexOfDuplicate(const TDBListItem* Item) const
+std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sources)
 {
-    if (!Item)
-        return -1;
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->IsDuplicate(Item))
-            return static_cast<int>(i);
-    return -1;
+    std::vector<std::unique_ptr<TDBListItem>> copies(Sources.size());
+    std::vector<AnsiString> statements;
+    std::unique_ptr<TDBListItem> probe(NewItem());
+    TakenRecords seen(probe->Params());
+    for (std::size_t i = 0; i < Sources.size(); ++i) {
+        TDBListItem* src = Sources[i];
+        if (!src)
+            continue;
+        if (SyncDB) {
+            if (findFirst(src, true, nullptr) || seen.HasDuplicateOf(src))
+                continue;
+            statements.push_back(InsertSQL(src));
+        }
+        copies[i].reset(NewItem());
+        copies[i]->Assign(src);
+        seen.Add(copies[i].get());
+    }
+    std::vector<TDBListItem*> added(Sources.size(), nullptr);
+    if (statements.empty() && std::none_of(copies.begin(), copies.end(), [](const auto& c) { return c != nullptr; }))
+        return added;
+    if (SyncDB)
+        ExecuteInTransaction(statements);
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        if (copies[i]) {
+            added[i] = copies[i].release();
+            append(added[i]);
+        }
+    if (events_)
+        events_->ChangeSend()->Send(this);
+    return added;
+}
+
+int TDBList::RemoveMany(const std::vector<const TDBListItem*>& Items)
+{
+    std::vector<TDBListItem*> chosen;
+    std::unordered_set<const TDBListItem*> skip;
+    std::vector<AnsiString> statements;
+    for (const TDBListItem* item : Items) {
+        TDBListItem* r = findFirst(item, false, &skip);
+        if (!r)
+            continue;
+        chosen.push_back(r);
+        skip.insert(r);
+        if (SyncDB)
+            statements.push_back(deleteSQLFor(r));
+    }
+    if (chosen.empty())
+        return 0;
+    if (SyncDB)
+        ExecuteInTransaction(statements);
+    // The records leave the list before the notice and are freed after it,
+    // so that no receiver ever sees a freed record in the list.
+    std::vector<std::unique_ptr<TDBListItem>> gone;
+    gone.reserve(chosen.size());
+    for (TDBListItem* r : chosen) {
+        gone.emplace_back(r);
+        if (index_)
+            index_->Erase(r);
+    }
+    std::erase_if(items_, [&](const TDBListItem* r) { return skip.count(r) != 0; });
+    if (events_)
+        events_->ChangeSend()->Send(this);
+    return static_cast<int>(gone.size());
 }
 
 void TDBList::DoAdd(TDBListItem* Item)
@@ -329,12 +611,12 @@ AnsiString TDBList::ConnectionString() const
     return "Provider=" + Provider + ";Data Source=" + DataSource + ";";
 }
 
-AnsiString TDBList::ValueSQL(const TDBListParamItem* Param) const
+AnsiString TDBList::ValueSQL(const TDBListItem* Item, const TDBListParamItem* Param) const
 {
     switch (Param->DataType) {
     case ptString: {
         AnsiString out = "\"";
-        for (char c : *Param->StringRef) {
+        for (char c : Item->*(Param->StringRef)) {
             if (c == '"')
                 out += '"';
             out += c;
@@ -342,18 +624,18 @@ AnsiString TDBList::ValueSQL(const TDBListParamItem* Param) const
         return out + "\"";
     }
     case ptInteger:
-        return IntToStr(*Param->IntegerRef);
+        return IntToStr(Item->*(Param->IntegerRef));
     case ptDateTime:
-        return "#" + FormatDateTime("yyyy/mm/dd hh:nn:ss", *Param->DateTimeRef) + "#";
+        return "#" + FormatDateTime("yyyy/mm/dd hh:nn:ss", Item->*(Param->DateTimeRef)) + "#";
     case ptBoolean:
-        return *Param->BooleanRef ? "1" : "0";
+        return Item->*(Param->BooleanRef) ? "1" : "0";
     }
     return AnsiString();
 }
 
-AnsiString TDBList::WhereSQL(const TDBListParamItem* Param) const
+AnsiString TDBList::WhereSQL(const TDBListItem* Item, const TDBListParamItem* Param) const
 {
-    return Param->FieldName + " = " + ValueSQL(Param);
+    return Param->FieldName + " = " + ValueSQL(Item, Param);
 }
 
 AnsiString TDBList::InsertSQL(const TDBListItem* Item) const
@@ -370,22 +652,21 @@ AnsiString TDBList::InsertSQL(const TDBListItem* Item) const
             values += ",";
         }
         names += p->FieldName;
-        values += ValueSQL(p);
+        values += ValueSQL(Item, p);
     }
     return "INSERT INTO " + TableName + "(" + names + ") VALUES(" + values + ");";
 }
 
-AnsiString TDBList::DeleteSQL(int Index) const
+AnsiString TDBList::DeleteSQL(int Index) const { return deleteSQLFor(Items(Index)); }
+
+AnsiString TDBList::deleteSQLFor(const TDBListItem* Item) const
 {
-    const TDBListParamItems* params = Items(Index)->Params();
+    const TDBListParamItems* params = Item->Params();
     AnsiString where;
-    for (int i = 0; i < params->Count(); ++i) {
-        const TDBListParamItem* p = params->Items(i);
-        if (p->KeyKind == kkNone)
-            continue;
+    for (int i : params->KeyFields()) {
         if (!where.empty())
             where += " AND ";
-        where += WhereSQL(p);
+        where += WhereSQL(Item, params->Items(i));
     }
     return "DELETE FROM " + TableName + " WHERE " + where + ";";
 }
@@ -403,9 +684,35 @@ void TDBList::ExecuteStatement(const AnsiString& Sql)
     CloseDB();
 }
 
+void TDBList::ExecuteInTransaction(const std::vector<AnsiString>& Statements)
+{
+    OpenDB();
+    int affected = 0;
+    bool begun = false;
+    try {
+        // Takes the write lock at once, so that a busy file fails before any change.
+        connection_->Execute("BEGIN IMMEDIATE;", affected, 0);
+        begun = true;
+        for (const AnsiString& sql : Statements)
+            connection_->Execute(sql, affected, 0);
+        connection_->Execute("COMMIT;", affected, 0);
+    } catch (...) {
+        if (begun) {
+            try {
+                connection_->Execute("ROLLBACK;", affected, 0);
+            } catch (const Exception&) {
+                // Closing the connection below rolls back as well.
+            }
+        }
+        CloseDB();
+        throw;
+    }
+    CloseDB();
+}
+
 bool TDBList::InsertRecord(const TDBListItem* Item)
 {
-    if (IndexOfDuplicate(Item) != -1)
+    if (findFirst(Item, true, nullptr))
         return false;
     ExecuteStatement(InsertSQL(Item));
     return true;
@@ -527,25 +834,6 @@ bool TDBList::AppendColumn(const TDBListParamItem* Param, TDBTable* Table)
     }
 }
 
-namespace {
-
-// Where one column's value goes in every record of a load: the place of the
-// field inside the record, learnt once from a scratch record, so that rows
-// are read without making field definitions for each record.
-struct ColumnBinding {
-    const TDBField* field;
-    std::ptrdiff_t offset;
-    TDBListParamType type;
-};
-
-template <class T>
-T& fieldAt(TDBListItem* item, std::ptrdiff_t offset)
-{
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(item) + offset);
-}
-
-}  // namespace
-
 bool TDBList::Load()
 {
     Clear();
@@ -554,50 +842,39 @@ bool TDBList::Load()
     try {
         int affected = 0;
         std::unique_ptr<TDBRecordset> rows = connection_->Execute("SELECT * FROM " + TableName + ";", affected, 0);
-        std::unique_ptr<TDBListItem> scratch;
-        std::vector<ColumnBinding> bindings;
+        // The columns are looked up once per record class, not once per row.
+        const TDBListParamItems* bound = nullptr;
+        std::vector<const TDBField*> fields;
         while (!rows->Eof()) {
             std::unique_ptr<TDBListItem> item(NewItem());
-            if (!scratch) {
-                scratch.reset(NewItem());
-                const TDBListParamItems* params = scratch->Params();
-                const char* base = reinterpret_cast<const char*>(scratch.get());
-                for (int i = 0; i < params->Count(); ++i) {
-                    const TDBListParamItem* p = params->Items(i);
-                    const void* ref = p->StringRef ? static_cast<const void*>(p->StringRef)
-                                      : p->IntegerRef ? static_cast<const void*>(p->IntegerRef)
-                                      : p->DateTimeRef ? static_cast<const void*>(p->DateTimeRef)
-                                                       : static_cast<const void*>(p->BooleanRef);
-                    bindings.push_back({&rows->Fields(p->FieldName),
-                                        reinterpret_cast<const char*>(ref) - base, p->DataType});
+            const TDBListParamItems* params = item->Params();
+            if (params != bound) {
+                fields.clear();
+                for (int i = 0; i < params->Count(); ++i)
+                    fields.push_back(&rows->Fields(params->Items(i)->FieldName));
+                bound = params;
+            }
+            TDBListItem* r = item.get();
+            for (int i = 0; i < params->Count(); ++i) {
+                const TDBListParamItem* p = params->Items(i);
+                const TDBField& field = *fields[static_cast<std::size_t>(i)];
+                switch (p->DataType) {
+                case ptString:
+                    r->*(p->StringRef) = field.AsString();
+                    break;
+                case ptInteger:
+                    r->*(p->IntegerRef) = field.AsInteger();
+                    break;
+                case ptDateTime:
+                    if (!field.IsNull())
+                        r->*(p->DateTimeRef) = field.AsDateTime();
+                    break;
+                case ptBoolean:
+                    r->*(p->BooleanRef) = field.AsBoolean();
+                    break;
                 }
             }
-            items_.push_back(item.get());
-            TDBListItem* r = item.release();
-            const TDBListItem& made = *r;
-            const TDBListItem& learnt = *scratch;
-            if (typeid(made) != typeid(learnt)) {
-                ReadRecord(r, rows.get());
-                r->ReleaseParams();
-            } else {
-                for (const ColumnBinding& b : bindings) {
-                    switch (b.type) {
-                    case ptString:
-                        fieldAt<AnsiString>(r, b.offset) = b.field->AsString();
-                        break;
-                    case ptInteger:
-                        fieldAt<std::int32_t>(r, b.offset) = b.field->AsInteger();
-                        break;
-                    case ptDateTime:
-                        if (!b.field->IsNull())
-                            fieldAt<TDateTime>(r, b.offset) = b.field->AsDateTime();
-                        break;
-                    case ptBoolean:
-                        fieldAt<bool>(r, b.offset) = b.field->AsBoolean();
-                        break;
-                    }
-                }
-            }
+            append(item.release());
             rows->MoveNext();
         }
         rows->Close();
@@ -609,6 +886,9 @@ bool TDBList::Load()
         throw;
     }
     CloseDB();
+    // A stored list is searched at every tick; index it now rather than at the first.
+    if (SyncDB)
+        keyIndex();
     return true;
 }
 
@@ -620,17 +900,17 @@ void TDBList::ReadRecord(TDBListItem* Item, TDBRecordset* Recordset)
         const TDBField& field = Recordset->Fields(p->FieldName);
         switch (p->DataType) {
         case ptString:
-            *p->StringRef = field.AsString();
+            Item->*(p->StringRef) = field.AsString();
             break;
         case ptInteger:
-            *p->IntegerRef = field.AsInteger();
+            Item->*(p->IntegerRef) = field.AsInteger();
             break;
         case ptDateTime:
             if (!field.IsNull())
-                *p->DateTimeRef = field.AsDateTime();
+                Item->*(p->DateTimeRef) = field.AsDateTime();
             break;
         case ptBoolean:
-            *p->BooleanRef = field.AsBoolean();
+            Item->*(p->BooleanRef) = field.AsBoolean();
             break;
         }
     }

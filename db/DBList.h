@@ -9,7 +9,10 @@
 #include "platform/core/Persistent.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -33,57 +36,99 @@ enum TDBListKeyKind : std::uint8_t {
     kkAuto = 3,  // part of the key, but never written and never a duplicate
 };
 
-// One field definition: column name, type, key role and where the value lives.
-// It points into its record and lives exactly as long as that record.
-class TDBListParamItem : public TPersistent {
+class TDBListItem;
+
+// One field definition of a record class: column name, type, key role, and
+// which member of the record holds the value. Every record of the class
+// shares it (see TDBListParamItems); the value of one record is reached as
+// Record->*StringRef and so on.
+class TDBListParamItem {
 public:
     AnsiString FieldName;
     TDBListParamType DataType = ptString;
     TDBListKeyKind KeyKind = kkNone;
     std::int32_t Size = 0;  // ptString only: defined column size in characters
-    AnsiString* StringRef = nullptr;
-    std::int32_t* IntegerRef = nullptr;
-    TDateTime* DateTimeRef = nullptr;
-    bool* BooleanRef = nullptr;
+    // The member that holds the value; only the one of DataType is set.
+    AnsiString TDBListItem::*StringRef = nullptr;
+    std::int32_t TDBListItem::*IntegerRef = nullptr;
+    TDateTime TDBListItem::*DateTimeRef = nullptr;
+    bool TDBListItem::*BooleanRef = nullptr;
 
-    // Compares the values both definitions point at, by this one's DataType:
-    // texts byte for byte (case counts), numbers and flags by value.
-    bool SameValue(const TDBListParamItem* Other) const;
+    // Compares this field of Mine with the field OtherParam of Other, by this
+    // definition's DataType: texts byte for byte (case counts), numbers and
+    // flags by value; false when OtherParam holds no value of that type.
+    bool SameValue(const TDBListItem* Mine, const TDBListParamItem* OtherParam, const TDBListItem* Other) const;
+    // The same, for two records of this definition's record class.
+    bool SameValue(const TDBListItem* Mine, const TDBListItem* Other) const { return SameValue(Mine, this, Other); }
 };
 
-// The field definitions of one record, in column order; owns them.
-class TDBListParamItems : public TObject {
-public:
-    TDBListParamItems() = default;
-    ~TDBListParamItems() override;
+// Definitions of each kind, for a member of a record class Item.
+template <class Item>
+TDBListParamItem StringParam(AnsiString Name, AnsiString Item::*Value, TDBListKeyKind KeyKind, std::int32_t Size)
+{
+    static_assert(std::is_base_of_v<TDBListItem, Item>);
+    TDBListParamItem p{std::move(Name), ptString, KeyKind, Size};
+    p.StringRef = static_cast<AnsiString TDBListItem::*>(Value);
+    return p;
+}
+template <class Item>
+TDBListParamItem IntegerParam(AnsiString Name, std::int32_t Item::*Value, TDBListKeyKind KeyKind)
+{
+    static_assert(std::is_base_of_v<TDBListItem, Item>);
+    TDBListParamItem p{std::move(Name), ptInteger, KeyKind, 0};
+    p.IntegerRef = static_cast<std::int32_t TDBListItem::*>(Value);
+    return p;
+}
+template <class Item>
+TDBListParamItem DateTimeParam(AnsiString Name, TDateTime Item::*Value, TDBListKeyKind KeyKind)
+{
+    static_assert(std::is_base_of_v<TDBListItem, Item>);
+    TDBListParamItem p{std::move(Name), ptDateTime, KeyKind, 0};
+    p.DateTimeRef = static_cast<TDateTime TDBListItem::*>(Value);
+    return p;
+}
+template <class Item>
+TDBListParamItem BooleanParam(AnsiString Name, bool Item::*Value, TDBListKeyKind KeyKind)
+{
+    static_assert(std::is_base_of_v<TDBListItem, Item>);
+    TDBListParamItem p{std::move(Name), ptBoolean, KeyKind, 0};
+    p.BooleanRef = static_cast<bool TDBListItem::*>(Value);
+    return p;
+}
 
-    // Makes room for Count definitions at once.
-    void Reserve(int Count);
-    // Appends a new, empty definition and returns it.
-    TDBListParamItem* Add();
+// The field definitions of one record class, in column order: made once and
+// shared by every record of the class, e.g.
+//   static const TDBListParamItems params{IntegerParam("No", &TMyItem::No, kkKey1), ...};
+class TDBListParamItems {
+public:
+    TDBListParamItems(std::initializer_list<TDBListParamItem> Items);
+    TDBListParamItems(const TDBListParamItems&) = delete;
+    TDBListParamItems& operator=(const TDBListParamItems&) = delete;
+
     // Raises EListError for an index outside 0..Count-1.
-    TDBListParamItem* Items(int Index) const;
+    const TDBListParamItem* Items(int Index) const;
     int Count() const { return static_cast<int>(items_.size()); }
-    // Destroys every definition.
-    void Clear();
-    // Clear, and gives back the room as well.
-    void Release();
+    // True when a field is kkAuto: no record of the class is ever a duplicate.
+    bool HasAutoKey() const { return hasAutoKey_; }
+    // Positions of the key fields (KeyKind not kkNone), in column order.
+    const std::vector<int>& KeyFields() const { return keyFields_; }
 
 private:
-    std::vector<TDBListParamItem*> items_;
+    std::vector<TDBListParamItem> items_;
+    std::vector<int> keyFields_;
+    bool hasAutoKey_ = false;
 };
 
 // Base of every stored record class. A record class declares its values as
-// plain fields and registers each stored one in DefineParams, in column order.
-// The definitions are made when they are first asked for, so that a list of
-// many loaded records does not carry a set of definitions per record.
+// plain fields and answers Params() with its one table of definitions.
 class TDBListItem : public TPersistent {
 public:
     TDBListItem();
     ~TDBListItem() override;
 
-    // The record's field definitions, made on first use.
-    TDBListParamItems* Params() const;
+    // The field definitions of the record's class, shared by all its records;
+    // the base class has none.
+    virtual const TDBListParamItems* Params() const;
 
     // Accepts any TDBListItem and copies nothing (record classes copy their
     // values); refuses every other source with EAssignError.
@@ -96,23 +141,10 @@ public:
     // makes it false.
     bool IsDuplicate(const TDBListItem* Other) const;
 
-protected:
-    // Registers the stored fields with the Add...Param calls below, in column order.
-    virtual void DefineParams() {}
-
-    void ReserveParams(int Count);
-    void AddStringParam(const AnsiString& Name, AnsiString* Value, TDBListKeyKind KeyKind, std::int32_t Size);
-    void AddIntegerParam(const AnsiString& Name, std::int32_t* Value, TDBListKeyKind KeyKind);
-    void AddDateTimeParam(const AnsiString& Name, TDateTime* Value, TDBListKeyKind KeyKind);
-    void AddBooleanParam(const AnsiString& Name, bool* Value, TDBListKeyKind KeyKind);
-
 private:
     friend class TDBList;
-    // Drops the definitions again; the next Params() makes them afresh.
-    void ReleaseParams() const;
-
-    mutable TDBListParamItems params_;
-    mutable bool paramsDefined_ = false;
+    // Place in the list's order of appending; the list's records are sorted by it.
+    std::uint64_t order_ = 0;
 };
 
 // The sender owned by each list: add (new record, already in the list),
@@ -121,9 +153,18 @@ private:
 class TDBListEventSend : public TMultiEventExSend {
 };
 
+class TDBListKeyIndex;
+
 // An owning list of records of one record class. With SyncDB every Add,
 // Delete and DeleteAll is also carried out at once on the table TableName of
-// the database file DataSource, each statement on its own short connection.
+// the database file DataSource, each statement on its own short connection;
+// ReplaceAll, AddMany and RemoveMany carry out all their statements in one
+// transaction.
+//
+// Searches by key go through an index that follows every change the list
+// makes. The key fields of a record in the list are therefore not changed in
+// place, except those of a record that AddNew has just made (the index is
+// made afresh at the next search).
 class TDBList : public TPersistent {
 public:
     TDBList();
@@ -172,6 +213,33 @@ public:
     // Index of the first record of which Item would be a duplicate row; -1 when none.
     int IndexOfDuplicate(const TDBListItem* Item) const;
 
+    // DeleteAll followed by Add of every record of Source in its order, with
+    // the same rows, results and notices (clear, change, then add and change
+    // for each record taken), but all or nothing: with SyncDB every statement
+    // runs in one transaction, and on an error the list, the table and the
+    // receivers stay as they were and the error reaches the caller.
+    void ReplaceAll(const TDBList* Source);
+
+    // Bulk changes for many records at once (ticking or unticking a whole
+    // list). Each is all or nothing: with SyncDB every statement runs in one
+    // transaction; on an error the list and the table stay as they were, no
+    // notice goes out, and the one error reaches the caller. When something
+    // changed, receivers get ONE notice: change with Arg = this list (see
+    // IsBulkChange), and no add or delete notice for single records; a viewer
+    // then reads the whole list again. Records leave the list before that
+    // notice and are destroyed right after it.
+    //
+    // AddMany: as Add for each of Sources in order (nil entries are skipped):
+    // copies are appended; with SyncDB a source that duplicates a stored
+    // record, or one added earlier in the same call, is refused. Returns the
+    // new records, one entry per source (nil where refused).
+    std::vector<TDBListItem*> AddMany(const std::vector<TDBListItem*>& Sources);
+    // As Remove for each of Items in order: each takes the first record with
+    // its key that is still in the list. Returns how many records went.
+    int RemoveMany(const std::vector<const TDBListItem*>& Items);
+    // True for the change notice that ends AddMany or RemoveMany of List.
+    static bool IsBulkChange(const TDBList* List, const TObject* Arg) { return Arg && Arg == List; }
+
     // Creates the database file, the table and missing columns as needed;
     // false when any step failed. Never raises.
     bool PrepareDB();
@@ -181,8 +249,8 @@ public:
 
     // Statement texts, in the database's dialect.
     AnsiString ConnectionString() const;
-    AnsiString ValueSQL(const TDBListParamItem* Param) const;
-    AnsiString WhereSQL(const TDBListParamItem* Param) const;
+    AnsiString ValueSQL(const TDBListItem* Item, const TDBListParamItem* Param) const;
+    AnsiString WhereSQL(const TDBListItem* Item, const TDBListParamItem* Param) const;
     AnsiString InsertSQL(const TDBListItem* Item) const;
     // "DELETE FROM <table> WHERE <key terms>;" for the record at Index.
     AnsiString DeleteSQL(int Index) const;
@@ -209,10 +277,26 @@ protected:
 private:
     // Runs one statement on its own opening and closing of the connection.
     void ExecuteStatement(const AnsiString& Sql);
+    // Runs the statements in one transaction on one opening of the
+    // connection; on any error rolls back, closes and raises.
+    void ExecuteInTransaction(const std::vector<AnsiString>& Statements);
+    AnsiString deleteSQLFor(const TDBListItem* Item) const;
+
+    // Appends a record the list owns from now on, keeping order and index.
+    void append(TDBListItem* Item);
+    // The first record whose key equals Item's (Duplicate: of which Item
+    // would be a duplicate row), skipping those in Skip; nil when none.
+    TDBListItem* findFirst(const TDBListItem* Item, bool Duplicate,
+                           const std::unordered_set<const TDBListItem*>* Skip) const;
+    // The index when the list's records allow one (made on demand); nil to scan.
+    TDBListKeyIndex* keyIndex() const;
+    void dropIndex() const;
 
     std::unique_ptr<TDBConnection> connection_;
     std::unique_ptr<TDBListEventSend> events_;
     std::vector<TDBListItem*> items_;
+    std::uint64_t nextOrder_ = 1;
+    mutable std::unique_ptr<TDBListKeyIndex> index_;
 };
 
 // Receives the notices of the data module's channel list (DM->TvBroadcastItems()).

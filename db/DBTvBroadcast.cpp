@@ -6,26 +6,29 @@
 
 TDBTvBroadcastItem::TDBTvBroadcastItem() = default;
 
-void TDBTvBroadcastItem::DefineParams()
+const TDBListParamItems* TDBTvBroadcastItem::Params() const
 {
-    ReserveParams(17);
-    AddIntegerParam("ChannelNo", &ChannelNo, kkKey1);
-    AddIntegerParam("ChannelEx", &ChannelEx, kkKey1);
-    AddStringParam("Name", &Name, kkKey2, 64);
-    AddBooleanParam("Enabled", &Enabled, kkNone);
-    AddIntegerParam("PageNo", &PageNo, kkNone);
-    AddIntegerParam("ModeInt", &ModeInt, kkNone);
-    AddStringParam("AreaStr", &AreaStr, kkNone, 8);
-    AddIntegerParam("ExtensionIndex", &ExtensionIndex, kkNone);
-    AddBooleanParam("Extended", &Extended, kkNone);
-    AddIntegerParam("ExtendTime", &ExtendTime, kkNone);
-    AddBooleanParam("UseTvGuide", &UseTvGuide, kkNone);
-    AddBooleanParam("UseCsAnalog", &UseCsAnalog, kkNone);
-    AddBooleanParam("UseCsDigital", &UseCsDigital, kkNone);
-    AddBooleanParam("UseBsDigital", &UseBsDigital, kkNone);
-    AddBooleanParam("BsAnalog", &BsAnalog, kkNone);
-    AddIntegerParam("IndexNo", &IndexNo, kkNone);
-    AddStringParam("GenreName", &GenreName, kkNone, 32);
+    using I = TDBTvBroadcastItem;
+    static const TDBListParamItems params{
+        IntegerParam("ChannelNo", &I::ChannelNo, kkKey1),
+        IntegerParam("ChannelEx", &I::ChannelEx, kkKey1),
+        StringParam("Name", &I::Name, kkKey2, 64),
+        BooleanParam("Enabled", &I::Enabled, kkNone),
+        IntegerParam("PageNo", &I::PageNo, kkNone),
+        IntegerParam("ModeInt", &I::ModeInt, kkNone),
+        StringParam("AreaStr", &I::AreaStr, kkNone, 8),
+        IntegerParam("ExtensionIndex", &I::ExtensionIndex, kkNone),
+        BooleanParam("Extended", &I::Extended, kkNone),
+        IntegerParam("ExtendTime", &I::ExtendTime, kkNone),
+        BooleanParam("UseTvGuide", &I::UseTvGuide, kkNone),
+        BooleanParam("UseCsAnalog", &I::UseCsAnalog, kkNone),
+        BooleanParam("UseCsDigital", &I::UseCsDigital, kkNone),
+        BooleanParam("UseBsDigital", &I::UseBsDigital, kkNone),
+        BooleanParam("BsAnalog", &I::BsAnalog, kkNone),
+        IntegerParam("IndexNo", &I::IndexNo, kkNone),
+        StringParam("GenreName", &I::GenreName, kkNone, 32),
+    };
+    return &params;
 }
 
 void TDBTvBroadcastItem::Assign(TPersistent* Source)

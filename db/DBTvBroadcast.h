@@ -28,6 +28,9 @@ public:
     std::int32_t IndexNo = 0;
     AnsiString GenreName;
 
+    // The table's columns, shared by every record of the class.
+    const TDBListParamItems* Params() const override;
+
     // Copies every value from a TDBTvBroadcastItem; any other record copies nothing.
     void Assign(TPersistent* Source) override;
 
@@ -35,9 +38,6 @@ public:
     AnsiString ModeName() const;
     // Name of the data module's first area with this AreaStr; empty when none.
     AnsiString AreaName() const;
-
-protected:
-    void DefineParams() override;
 };
 
 class TDBTvBroadcastItems : public TDBList {

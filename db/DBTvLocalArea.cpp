@@ -4,11 +4,13 @@
 
 TDBTvLocalAreaItem::TDBTvLocalAreaItem() = default;
 
-void TDBTvLocalAreaItem::DefineParams()
+const TDBListParamItems* TDBTvLocalAreaItem::Params() const
 {
-    ReserveParams(2);
-    AddStringParam("AreaStr", &AreaStr, kkKey2, 8);
-    AddStringParam("Name", &Name, kkNone, 64);
+    static const TDBListParamItems params{
+        StringParam("AreaStr", &TDBTvLocalAreaItem::AreaStr, kkKey2, 8),
+        StringParam("Name", &TDBTvLocalAreaItem::Name, kkNone, 64),
+    };
+    return &params;
 }
 
 void TDBTvLocalAreaItem::Assign(TPersistent* Source)

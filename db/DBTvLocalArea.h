@@ -11,11 +11,11 @@ public:
     AnsiString Name;     // display name
     AnsiString AreaStr;  // the area code the listing site uses
 
+    // The table's columns, shared by every record of the class.
+    const TDBListParamItems* Params() const override;
+
     // Copies every value from a TDBTvLocalAreaItem; any other record copies nothing.
     void Assign(TPersistent* Source) override;
-
-protected:
-    void DefineParams() override;
 };
 
 class TDBTvLocalAreaItems : public TDBList {

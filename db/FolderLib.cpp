@@ -4,9 +4,22 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+// Set once by the command line before any list exists; empty: the XDG folder.
+AnsiString& chosenFolder()
+{
+    static AnsiString folder;
+    return folder;
+}
+
+}  // namespace
+
 AnsiString GetDataFolder()
 {
     namespace fs = std::filesystem;
+    if (!chosenFolder().empty())
+        return chosenFolder();
     fs::path base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // Relative values are to be ignored, as the XDG rules say.
@@ -24,6 +37,34 @@ AnsiString GetDataFolder()
         path += '/';
     return path + "Pemvik/";
 }
+
+bool UseDataFolder(const AnsiString& Folder, AnsiString& Error)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(Folder);
+    if (!path.is_absolute()) {
+        Error = "not an absolute path";
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        if (fs::exists(path, ec)) {
+            Error = "not a folder";
+            return false;
+        }
+        if (!fs::create_directories(path, ec) || ec) {
+            Error = ec ? ec.message() : AnsiString("cannot be made");
+            return false;
+        }
+    }
+    AnsiString folder = path.lexically_normal().string();
+    if (folder.back() != '/')
+        folder += '/';
+    chosenFolder() = folder;
+    return true;
+}
+
+void ForgetDataFolder() { chosenFolder().clear(); }
 
 bool MakeFolder(const AnsiString& Path)
 {

@@ -2,9 +2,12 @@
 
 #include "listview/ListViewVScrollBox.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <QPainter>
 
 #include <algorithm>
+#include <string>
 
 // ---- columns ----------------------------------------------------------------
 
@@ -113,22 +116,66 @@ TListViewVItems::~TListViewVItems()
     Clear();
 }
 
+void TListViewVItems::check(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+TListViewVItem* TListViewVItems::Items(int Index) const
+{
+    check(Index);
+    std::uintptr_t& row = rows_[static_cast<std::size_t>(Index)];
+    if (row & kBare) {
+        auto* item = new TListViewVItem(View);
+        item->Index = Index;
+        item->Data = reinterpret_cast<TObject*>(row & ~kBare);
+        row = reinterpret_cast<std::uintptr_t>(item);
+    }
+    return reinterpret_cast<TListViewVItem*>(row);
+}
+
+TObject* TListViewVItems::DataOf(int Index) const
+{
+    check(Index);
+    const std::uintptr_t row = rows_[static_cast<std::size_t>(Index)];
+    if (row & kBare)
+        return reinterpret_cast<TObject*>(row & ~kBare);
+    return reinterpret_cast<TListViewVItem*>(row)->Data;
+}
+
 TListViewVItem* TListViewVItems::Add()
 {
     auto* item = new TListViewVItem(View);
     item->Index = Count();
+    rows_.reserve(rows_.size() + 1);  // the push below cannot throw and lose the item
     View->ListBox->Items()->Add(AnsiString());
     View->UpdateVScroll();
-    TList::Add(item);
+    rows_.push_back(reinterpret_cast<std::uintptr_t>(item));
     return item;
+}
+
+void TListViewVItems::AddData(const std::vector<TObject*>& Data)
+{
+    rows_.reserve(rows_.size() + Data.size());
+    // Rows first, as Add does: a row without its entry yet draws empty.
+    View->ListBox->Items()->AddBlank(static_cast<int>(Data.size()));
+    for (TObject* data : Data)
+        rows_.push_back(reinterpret_cast<std::uintptr_t>(data) | kBare);
+    View->UpdateVScroll();
 }
 
 void TListViewVItems::Delete(int Index)
 {
+    check(Index);
     View->ListBox->Items()->Delete(Index);
-    TList::Delete(Index);
+    const std::uintptr_t row = rows_[static_cast<std::size_t>(Index)];
+    rows_.erase(rows_.begin() + Index);
+    if (!(row & kBare))
+        delete reinterpret_cast<TListViewVItem*>(row);
     for (int i = Index; i < Count(); ++i)
-        Items(i)->Index = i;
+        if (!(rows_[static_cast<std::size_t>(i)] & kBare))
+            reinterpret_cast<TListViewVItem*>(rows_[static_cast<std::size_t>(i)])->Index = i;
     View->UpdateVScroll();
 }
 
@@ -137,15 +184,13 @@ void TListViewVItems::Clear()
     // While the view is destroyed the list box is gone already.
     if (View->ListBox)
         View->ListBox->Items()->Clear();
-    TList::Clear();
+    std::vector<std::uintptr_t> rows;
+    rows.swap(rows_);  // gives the memory back too
+    for (const std::uintptr_t row : rows)
+        if (!(row & kBare))
+            delete reinterpret_cast<TListViewVItem*>(row);
     if (View->ListBox)
         View->UpdateVScroll();
-}
-
-void TListViewVItems::Notify(void* Ptr, TListNotification Action)
-{
-    if (Action == TListNotification::lnDeleted)
-        delete static_cast<TListViewVItem*>(Ptr);
 }
 
 // ---- header -------------------------------------------------------------------

@@ -11,8 +11,10 @@
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/Panel.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 class TListViewV;
 class TListViewVScrollBox;
@@ -109,22 +111,37 @@ private:
     TListViewVStrings strings_;
 };
 
-// The rows of a view, in list box order; owns them.
-class TListViewVItems : public TList {
+// The rows of a view, in list box order; owns their items. A row added by
+// AddData holds only its Data until someone asks for its item, so a long list
+// of stored records costs a pointer per row.
+class TListViewVItems {
 public:
     explicit TListViewVItems(TListViewV* AView) : View(AView) {}
-    ~TListViewVItems() override;
+    ~TListViewVItems();
+    TListViewVItems(const TListViewVItems&) = delete;
+    TListViewVItems& operator=(const TListViewVItems&) = delete;
 
     TListViewV* const View;
 
+    int Count() const { return static_cast<int>(rows_.size()); }
     TListViewVItem* Add();
+    // Appends one row per entry of Data, carrying it as the row's Data, as
+    // many Add calls would, but telling the list box and the bars only once.
+    void AddData(const std::vector<TObject*>& Data);
     void Delete(int Index);
-    void Clear() override;
-    // Raises EListError for an index outside 0..Count-1.
-    TListViewVItem* Items(int Index) const { return static_cast<TListViewVItem*>(Get(Index)); }
+    void Clear();
+    // Raises EListError for an index outside 0..Count-1. Makes the row's item
+    // when it has none yet; the item then stays the row's.
+    TListViewVItem* Items(int Index) const;
+    // The row's Data, without making its item; raises EListError like Items.
+    TObject* DataOf(int Index) const;
 
-protected:
-    void Notify(void* Ptr, TListNotification Action) override;
+private:
+    // Each row is its item's address, or (with the lowest bit set, which no
+    // object address has) the address of its Data while it has no item.
+    static constexpr std::uintptr_t kBare = 1;
+    void check(int Index) const;
+    mutable std::vector<std::uintptr_t> rows_;
 };
 
 // The header: one raised cell per column; the right edge of a cell sizes its column.

@@ -4,12 +4,15 @@
 #include "listview/ListViewV.h"
 #include "platform/widgets/Fonts.h"
 
+#include <vector>
+
 TPanelDBList::TPanelDBList(TComponent* AOwner) : TPanel(AOwner)
 {
     ListEvents = new TDBListEventRec();
     ListEvents->OnAdd = [this](TObject* Sender, TObject* Arg) { ListAdded(Sender, Arg); };
     ListEvents->OnDelete = [this](TObject* Sender, TObject* Arg) { ListDeleted(Sender, Arg); };
     ListEvents->OnClear = [this](TObject* Sender, TObject* Arg) { ListCleared(Sender, Arg); };
+    ListEvents->OnChange = [this](TObject* Sender, TObject* Arg) { ListChanged(Sender, Arg); };
     ListView = new TListViewV(this);
     ListView->SetParent(this);
     ListView->SetAlign(alClient);
@@ -73,6 +76,17 @@ void TPanelDBList::AddItem(TDBListItem* Record)
     RestoreSelection();
 }
 
+void TPanelDBList::AddItems(const TDBList& List)
+{
+    std::vector<TObject*> records;
+    records.reserve(static_cast<std::size_t>(List.Count()));
+    for (int i = 0; i < List.Count(); ++i)
+        records.push_back(List.Items(i));
+    SaveSelection();
+    ListView->Items->AddData(records);
+    RestoreSelection();
+}
+
 void TPanelDBList::DeleteItem(int Index)
 {
     SaveSelection();
@@ -95,7 +109,7 @@ void TPanelDBList::ClearItems()
 int TPanelDBList::IndexOfData(const TDBListItem* Record) const
 {
     for (int i = 0; i < ListView->Items->Count(); ++i)
-        if (ListView->Items->Items(i)->Data == Record)
+        if (ListView->Items->DataOf(i) == Record)
             return i;
     return -1;
 }
@@ -119,8 +133,36 @@ void TPanelDBList::ListCleared(TObject*, TObject*)
     ClearItems();
 }
 
+void TPanelDBList::ListChanged(TObject*, TObject* Arg)
+{
+    // Many records came or went at once, with this one notice instead of one
+    // per record: show the list afresh.
+    if (auto* list = dynamic_cast<TDBList*>(Arg); list && TDBList::IsBulkChange(list, Arg))
+        ReloadItems(list);
+}
+
+void TPanelDBList::ReloadItems(const TDBList* List)
+{
+    const int row = ItemIndex();
+    const TObject* selected = row >= 0 && row < ListView->Items->Count() ? ListView->Items->DataOf(row) : nullptr;
+    ClearItems();
+    int keep = -1;
+    std::vector<TObject*> records;
+    records.reserve(static_cast<std::size_t>(List->Count()));
+    for (int i = 0; i < List->Count(); ++i) {
+        TDBListItem* record = List->Items(i);
+        records.push_back(record);
+        if (record == selected)
+            keep = i;
+    }
+    ListView->Items->AddData(records);
+    // The selected record keeps its selection where it still stands.
+    SavedIndex = keep >= 0 ? keep : row;
+    RestoreSelection();
+}
+
 void TPanelDBList::ListViewDrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State)
 {
-    TObject* data = ListView->Items->Items(ARow)->Data;
+    TObject* data = ListView->Items->DataOf(ARow);
     DrawCell(Canvas, ACol, ARow, Rect, State, dynamic_cast<TDBListItem*>(data));
 }

@@ -34,8 +34,12 @@ TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBL
     PanelCounts->SetBorderWidth(4);
     UpdateCounts();
 
-    // Every change of the stored list ends with a change notice: one place to count.
-    ListEvents->OnChange = [this](TObject*, TObject*) { UpdateCounts(); };
+    // Every change of the stored list ends with a change notice, a bulk change too: one
+    // place to count.
+    ListEvents->OnChange = [this, changed = ListEvents->OnChange](TObject* Sender, TObject* Arg) {
+        changed(Sender, Arg);
+        UpdateCounts();
+    };
     // A station just ticked shows in the list, wherever the list was scrolled to.
     ListEvents->OnAdd = [this, added = ListEvents->OnAdd](TObject* Sender, TObject* Arg) {
         added(Sender, Arg);
@@ -68,9 +72,7 @@ void TPanelDBListTvBroadcast::SetupColumns()
 void TPanelDBListTvBroadcast::Refresh()
 {
     ClearItems();
-    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
-    for (int i = 0; i < channels->Count(); ++i)
-        AddItem(channels->Items(i));
+    AddItems(*DM->TvBroadcastItems());
     UpdateCounts();
 }
 

@@ -2,7 +2,14 @@
 
 #include "net/BulkBuffer.h"
 
-std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned char C2)
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::pair<unsigned char, unsigned char> PairOf(unsigned char C1, unsigned char C2)
 {
     unsigned high = (C1 + 1u) / 2 + 0x30;
     if (high >= 0xA0)
@@ -17,31 +24,119 @@ std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned
     return {static_cast<unsigned char>(high), static_cast<unsigned char>(low)};
 }
 
+// The pair rule as tables: the high byte depends on C1 only, the low byte on
+// C2 and whether C1 is odd.
+struct TPairTables {
+    std::array<unsigned char, 256> high{};
+    std::array<unsigned char, 256> lowOddLead{};
+    std::array<unsigned char, 256> lowEvenLead{};
+};
+
+constexpr TPairTables MakePairTables()
+{
+    TPairTables t;
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto odd = PairOf(0xA1, static_cast<unsigned char>(b));
+        const auto even = PairOf(0xA2, static_cast<unsigned char>(b));
+        t.lowOddLead[b] = odd.second;
+        t.lowEvenLead[b] = even.second;
+        t.high[b] = PairOf(static_cast<unsigned char>(b), 0xA1).first;
+    }
+    return t;
+}
+
+constexpr TPairTables kPairs = MakePairTables();
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+}  // namespace
+
+std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned char C2)
+{
+    return PairOf(C1, C2);
+}
+
+std::size_t ConvertEucJpInto(std::string_view Text, char* Out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(Text.data());
+    const std::size_t n = Text.size();
+    char* to = Out;
+    std::size_t i = 0;
+    while (i < n) {
+        // Pages are mostly ASCII: copy it eight bytes at a time. Writing all
+        // eight is safe even when fewer are ASCII, as the output never runs
+        // ahead of the input (to - Out <= i).
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            std::memcpy(to, &word, 8);
+            const std::uint64_t high = word & kHighBits;
+            if (high == 0) {
+                i += 8;
+                to += 8;
+                continue;
+            }
+            // The first byte in memory order with its high bit set.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+            const std::size_t ascii = static_cast<std::size_t>(bit) / 8;
+            i += ascii;
+            to += ascii;
+            break;
+        }
+        // Then character by character by the byte-by-byte rule while the bytes
+        // are not ASCII, so a run of kanji stays here.
+        while (i < n) {
+            const unsigned char b = in[i];
+            if (b >= 0xA0 && i + 1 < n) {
+                const unsigned char c = in[i + 1];
+                to[0] = static_cast<char>(kPairs.high[b]);
+                to[1] = static_cast<char>((b & 1) ? kPairs.lowOddLead[c] : kPairs.lowEvenLead[c]);
+                to += 2;
+                i += 2;
+            } else if (b == 0x8E && i + 1 < n) {
+                *to++ = static_cast<char>(in[i + 1]);
+                i += 2;
+            } else if (b < 0x80 && i + 8 <= n) {
+                break;
+            } else {
+                // Also a lead byte that ends the text: kept, so nothing is lost.
+                *to++ = static_cast<char>(b);
+                ++i;
+            }
+        }
+    }
+    return static_cast<std::size_t>(to - Out);
+}
+
 AnsiString ConvertEucJp(std::string_view Text)
 {
     AnsiString out;
     ReserveBulk(out, Text.size());
     out.resize(Text.size());
+    out.resize(ConvertEucJpInto(Text, out.data()));
+    return out;
+}
+
+AnsiString ConvertEucJpPlain(std::string_view Text)
+{
+    AnsiString out;
     const auto* in = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t n = Text.size();
-    char* to = out.data();
     std::size_t i = 0;
     while (i < n) {
         const unsigned char b = in[i];
         if (i + 1 < n && b == 0x8E) {
-            *to++ = static_cast<char>(in[i + 1]);
+            out += static_cast<char>(in[i + 1]);
             i += 2;
         } else if (i + 1 < n && b >= 0xA0) {
-            const auto [high, low] = EucToSjisPair(b, in[i + 1]);
-            *to++ = static_cast<char>(high);
-            *to++ = static_cast<char>(low);
+            const auto [high, low] = PairOf(b, in[i + 1]);
+            out += static_cast<char>(high);
+            out += static_cast<char>(low);
             i += 2;
         } else {
-            // Also a lead byte that ends the text: kept, so nothing is lost.
-            *to++ = static_cast<char>(b);
+            out += static_cast<char>(b);
             ++i;
         }
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/core/AnsiStrings.h"
 
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
@@ -10,5 +11,11 @@
 // byte, pairs starting 0xA0..0xFF go through EucToSjisPair, everything else
 // (and a lead byte that ends the text) is copied.
 AnsiString ConvertEucJp(std::string_view Text);
+// The same into Out, which has room for Text.size() bytes (the result is
+// never longer); returns the bytes written.
+std::size_t ConvertEucJpInto(std::string_view Text, char* Out);
+// The rule above, one byte at a time and nothing more: what the fast
+// conversion must equal, kept for its tests and fuzz target.
+AnsiString ConvertEucJpPlain(std::string_view Text);
 // The Shift-JIS bytes (high, low) of the EUC-JP pair C1 C2.
 std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned char C2);

@@ -3,11 +3,19 @@
 #include "net/Base64.h"
 #include "net/BulkBuffer.h"
 #include "net/EucJp.h"
+#include "net/HostName.h"
 #include "net/MD5.h"
+#include "platform/async/MessageWindow.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -15,6 +23,38 @@ constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kUserAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)";
 constexpr std::string_view kContentTypeLine = "Content-type: application/x-www-form-urlencoded";
 constexpr std::string_view kChallengeHeader = "WWW-Authenticate:";
+constexpr std::string_view kLocationHeader = "Location:";
+
+// A failure found inside Get, on the client's window: WParam the request, LParam the code.
+constexpr unsigned WM_HTTPFAILED = 0x503;
+constexpr std::uintptr_t kIdleTimer = 1;
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The value of the first line starting with Name (any case), trimmed; empty when none.
+AnsiString headerValue(const TStringList& lines, std::string_view name)
+{
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string_view line = lines.Strings(i);
+        if (line.size() >= name.size() && SameText(line.substr(0, name.size()), name)) {
+            std::string_view value = line.substr(name.size());
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+                value.remove_suffix(1);
+            return AnsiString(value);
+        }
+    }
+    return {};
+}
+
+std::size_t saturatingAdd(std::size_t a, std::size_t b)
+{
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
+}
 
 AnsiString hex(unsigned value, const char* format)
 {
@@ -23,9 +63,27 @@ AnsiString hex(unsigned value, const char* format)
     return text;
 }
 
+// The Request-URI exactly as the request line carries it (path and query; the
+// absolute form through a proxy): servers compare the Digest uri with it.
+AnsiString digestUri(const TWinSockVHttpClient& Client)
+{
+    if (Client.RequestLines.Count() > 0) {
+        const std::string_view line = Client.RequestLines.Strings(0);
+        const std::size_t start = Client.Method.size() + 1;
+        const std::size_t end = line.rfind(' ');
+        if (line.size() > start && line.substr(0, start) == Client.Method + " " && end != std::string_view::npos &&
+            end > start)
+            return AnsiString(line.substr(start, end - start));
+    }
+    return Client.RequestUri() + TWinSockVHttpClient::EncodeParams(Client.Params);
+}
+
 }  // namespace
 
-TWinSockVHttpClient::TWinSockVHttpClient() : tcp_(std::make_unique<TWinSockVClient>()), random_(std::random_device{}())
+TWinSockVHttpClient::TWinSockVHttpClient()
+    : tcp_(std::make_unique<TWinSockVClient>()),
+      window_(std::make_unique<TMessageWindow>([this](TMessage& m) { WndProc(m); })),
+      random_(std::random_device{}())
 {
     tcp_->OnConnect = [this](TObject* Sender) { TcpConnected(Sender); };
     tcp_->OnDisconnect = [this](TObject* Sender) { TcpDisconnected(Sender); };
@@ -35,8 +93,10 @@ TWinSockVHttpClient::TWinSockVHttpClient() : tcp_(std::make_unique<TWinSockVClie
 
 TWinSockVHttpClient::~TWinSockVHttpClient()
 {
-    // First, so that no socket or lookup event can reach the members below.
+    // First, so that no socket or lookup event can reach the members below;
+    // then the window, which drops its queued messages and its timer.
     tcp_.reset();
+    window_.reset();
 }
 
 // --- Request building ---
@@ -110,38 +170,98 @@ int TWinSockVHttpClient::ConnectPort() const
 
 bool TWinSockVHttpClient::Get()
 {
+    // A request still open is dropped here: nothing more is reported for it,
+    // and its connection is not reused (its answer would run into this one's).
+    const bool dropsOpenRequest = requestOpen_;
+    ++requestId_;
     AuthTried = false;
     ResponsePending = false;
     ResponseText.clear();
     ResetResponse();
+    receivedBytes_ = 0;
+    redirects_ = 0;
     Method = "GET";
     const AnsiString query = EncodeParams(Params);
+    target_ = {Host, Port, Path + (Params.Count() > 0 ? "?" : "") + query};
+    visited_.assign(1, target_.Host + ":" + IntToStr(target_.Port) + target_.PathAndQuery);
+    requestOpen_ = true;
+    RestartIdleTimer();
+    // Host and ProxyHost go into the connection and the request text: nothing
+    // else may ride on them.
+    if (!IsValidHostName(Host) || !IsValidPort(Port) ||
+        (UseProxy && (!IsValidHostName(ProxyHost) || !IsValidPort(ProxyPort)))) {
+        RequestLines.Clear();
+        Connected = false;
+        tcp_->Close();
+        FailLater(kHttpErrorBadHost);
+        return true;
+    }
+    SendRequest(target_, RequestUri() + query, !dropsOpenRequest);
+    return true;
+}
+
+void TWinSockVHttpClient::SendRequest(const THttpTarget& Target, const AnsiString& RequestTarget, bool MayReuse)
+{
     RequestLines.Clear();
-    RequestLines.Add("GET " + RequestUri() + query + " HTTP/1.0");
-    RequestLines.Add("Host: " + Host + ":" + IntToStr(Port));
+    RequestLines.Add("GET " + RequestTarget + " HTTP/1.0");
+    RequestLines.Add("Host: " + Target.Host + ":" + IntToStr(Target.Port));
     for (int i = 0; i < ExtraHeaders.Count(); ++i)
         RequestLines.Add(ExtraHeaders.Strings(i));
     RequestLines.Add(AnsiString(kUserAgentLine));
     RequestLines.Add(AnsiString(kContentTypeLine));
     RequestLines.Add(AnsiString());
+    const AnsiString connectHost = UseProxy ? ProxyHost : Target.Host;
+    const int connectPort = UseProxy ? ProxyPort : Target.Port;
     // A connection is reused only when the last response said it stays open
     // (HTTP/1.0 closes otherwise, and a request written into that close would
     // be lost) and only for the server it goes to.
-    if (Connected &&
-        (Response.Connection != ckKeepAlive || tcp_->Host != ConnectHost() || tcp_->Port != ConnectPort()))
+    if (Connected && (!MayReuse || Response.Connection != ckKeepAlive || tcp_->Host != connectHost ||
+                      tcp_->Port != connectPort))
         Connected = false;
-    tcp_->Host = ConnectHost();
-    tcp_->Port = ConnectPort();
-    if (AuthScheme == asBasic)
-        RequestLines.Insert(1, BasicHeader());
-    else if (AuthScheme == asDigest)
-        RequestLines.Insert(1, DigestHeader());
-    requestOpen_ = true;
+    // The address remembered from a lookup belongs to the name it was found for.
+    if (tcp_->Host != connectHost)
+        tcp_->Resolved = false;
+    tcp_->Host = connectHost;
+    tcp_->Port = connectPort;
+    // Credentials go only to the server the owner named, not where a redirect leads.
+    if (Target.Host == Host && Target.Port == Port) {
+        if (AuthScheme == asBasic)
+            RequestLines.Insert(1, BasicHeader());
+        else if (AuthScheme == asDigest)
+            RequestLines.Insert(1, DigestHeader());
+    }
     if (Connected)
         tcp_->Write(RequestLines.Text());
     else
         tcp_->Open();
-    return true;
+}
+
+void TWinSockVHttpClient::FailLater(int ErrorCode)
+{
+    window_->Post(WM_HTTPFAILED, requestId_, ErrorCode);
+}
+
+void TWinSockVHttpClient::RestartIdleTimer()
+{
+    if (IdleTimeoutMs > 0)
+        window_->SetTimer(kIdleTimer, static_cast<unsigned>(IdleTimeoutMs));
+    else
+        window_->KillTimer(kIdleTimer);
+}
+
+void TWinSockVHttpClient::WndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_TIMER && Message.WParam == kIdleTimer) {
+        window_->KillTimer(kIdleTimer);
+        Fail(kHttpErrorTimedOut);
+        return;
+    }
+    if (Message.Msg == WM_HTTPFAILED) {
+        if (Message.WParam == requestId_)
+            Fail(static_cast<int>(Message.LParam));
+        return;
+    }
+    DefWindowProc(Message);
 }
 
 // --- Connection events ---
@@ -149,6 +269,8 @@ bool TWinSockVHttpClient::Get()
 void TWinSockVHttpClient::TcpConnected(TObject*)
 {
     Connected = true;
+    if (requestOpen_)
+        RestartIdleTimer();
     tcp_->Write(RequestLines.Text());
 }
 
@@ -158,6 +280,25 @@ void TWinSockVHttpClient::ResetResponse()
     scanFrom_ = 0;
 }
 
+bool TWinSockVHttpClient::TakeReceived()
+{
+    std::size_t incoming = 0;
+    for (int i = 0; i < tcp_->ReceiveQueue.Count(); ++i)
+        incoming += tcp_->ReceiveQueue.Strings(i).size();
+    const std::size_t size = ResponseText.size() + incoming;
+    // The most a response within the limits can hold: its header block (at
+    // most MaxResponseSize while its end is not known) and a body of MaxResponseSize.
+    const std::size_t ceiling = saturatingAdd(headerEnd_ != 0 ? headerEnd_ : MaxResponseSize, MaxResponseSize);
+    if (size > ceiling || (headerEnd_ != 0 && size - headerEnd_ > MaxResponseSize))
+        return false;
+    // Doubling, but never past the ceiling: a capped answer then holds at
+    // most about twice the cap, the old buffer and the new one, while it grows.
+    if (size > ResponseText.capacity())
+        ReserveBulk(ResponseText, std::max(size, std::min(ResponseText.capacity() * 2, ceiling)));
+    tcp_->ReadText(ResponseText);
+    return true;
+}
+
 void TWinSockVHttpClient::TcpRead(TObject*)
 {
     if (!requestOpen_) {
@@ -165,8 +306,13 @@ void TWinSockVHttpClient::TcpRead(TObject*)
         tcp_->ReadText();
         return;
     }
-    tcp_->ReadText(ResponseText);
+    RestartIdleTimer();
+    if (!TakeReceived()) {
+        Fail(kHttpErrorResponseTooLarge);
+        return;
+    }
     ResponsePending = true;
+    receivedBytes_ = ResponseText.size();
     // The header block is looked for and parsed once; after that only the
     // body bytes are counted, so a long body costs linear time.
     if (headerEnd_ == 0) {
@@ -177,18 +323,24 @@ void TWinSockVHttpClient::TcpRead(TObject*)
                 return;
             }
             scanFrom_ = ResponseText.size() < kHeaderEnd.size() ? 0 : ResponseText.size() - (kHeaderEnd.size() - 1);
-            return;
+        } else {
+            headerEnd_ = end + kHeaderEnd.size();
+            Response.Parse(std::string_view(ResponseText).substr(0, headerEnd_));
+            // Room for the announced body at once, instead of growing it read by read.
+            if (Response.ContentLength > 0 && static_cast<std::size_t>(Response.ContentLength) <= MaxResponseSize)
+                ReserveBulk(ResponseText, headerEnd_ + static_cast<std::size_t>(Response.ContentLength));
         }
-        headerEnd_ = end + kHeaderEnd.size();
-        Response.Parse(std::string_view(ResponseText).substr(0, headerEnd_));
-        // Room for the announced body at once, instead of growing it read by read.
-        if (Response.ContentLength > 0 && static_cast<std::size_t>(Response.ContentLength) <= MaxResponseSize)
-            ReserveBulk(ResponseText, headerEnd_ + static_cast<std::size_t>(Response.ContentLength));
     }
-    if (ResponseText.size() - headerEnd_ > MaxResponseSize) {
+    if (headerEnd_ != 0 && ResponseText.size() - headerEnd_ > MaxResponseSize) {
         Fail(kHttpErrorResponseTooLarge);
         return;
     }
+    const TLifeGuard::Token alive = guard_.Watch();
+    const std::uintptr_t request = requestId_;
+    FireFromCopy(OnProgress, this);
+    // The handler may have freed this client, or ended or replaced the request.
+    if (alive.expired() || request != requestId_ || !requestOpen_)
+        return;
     if (IsComplete())
         Finish();
 }
@@ -199,14 +351,29 @@ bool TWinSockVHttpClient::IsComplete() const
            ResponseText.size() - headerEnd_ == static_cast<std::size_t>(Response.ContentLength);
 }
 
+bool TWinSockVHttpClient::IsShortBody()
+{
+    if (headerEnd_ == 0) {
+        // Closed inside the header block: any length it announced was not reached.
+        Response.Parse(ResponseText);
+        return Response.ContentLength > 0;
+    }
+    return Response.ContentLength > 0 &&
+           ResponseText.size() - headerEnd_ < static_cast<std::size_t>(Response.ContentLength);
+}
+
 void TWinSockVHttpClient::TcpDisconnected(TObject*)
 {
     Connected = false;
     const TLifeGuard::Token alive = guard_.Watch();
-    if (requestOpen_ && !ResponsePending)
-        Fail(kHttpErrorNoResponse);
-    else
-        Finish();
+    if (requestOpen_) {
+        if (!ResponsePending)
+            Fail(kHttpErrorNoResponse);
+        else if (IsShortBody())
+            Fail(kHttpErrorShortBody);
+        else
+            Finish();
+    }
     if (alive.expired())
         return;
     FireFromCopy(OnDisconnected, this);
@@ -226,11 +393,31 @@ void TWinSockVHttpClient::TcpError(TObject*, int ErrorCode)
 
 void TWinSockVHttpClient::Fail(int ErrorCode)
 {
+    if (!requestOpen_)
+        return;
     requestOpen_ = false;
+    window_->KillTimer(kIdleTimer);
     ResponsePending = false;
     Connected = false;
     tcp_->Close();
+    ReleaseLargeBuffers();
     FireFromCopy(OnError, this, ErrorCode);
+}
+
+void TWinSockVHttpClient::ReleaseLargeBuffers()
+{
+    // Only the failed answer's own texts: the last completed response stays readable.
+    tcp_->ReceiveQueue.Clear();
+    if (ResponseText.capacity() <= kReleaseSize) {
+        ResponseText.clear();
+        return;
+    }
+    AnsiString().swap(ResponseText);
+#ifdef __GLIBC__
+    // The smaller buffers the text grew through may still sit in the
+    // allocator's heap; hand those pages back too.
+    ::malloc_trim(0);
+#endif
 }
 
 void TWinSockVHttpClient::Finish()
@@ -238,14 +425,20 @@ void TWinSockVHttpClient::Finish()
     if (!ResponsePending)
         return;
     ResponsePending = false;
-    std::size_t bodyAt = headerEnd_;
+    const std::size_t bodyAt = headerEnd_;
     if (bodyAt == 0) {
         // Closed before the end of the header block: the whole text is headers.
         Response.Parse(ResponseText);
         ResponseHeaders.SetText(ResponseText);
+    } else
+        ResponseHeaders.SetText(std::string_view(ResponseText).substr(0, bodyAt - kHeaderEnd.size()));
+    if (isRedirect(Response.StatusCode)) {
+        FollowRedirect();
+        return;
+    }
+    if (bodyAt == 0) {
         ResponseBody.clear();
     } else {
-        ResponseHeaders.SetText(std::string_view(ResponseText).substr(0, bodyAt - kHeaderEnd.size()));
         // assign() keeps the capacity of earlier responses: no fresh memory
         // for each page of a client that fetches again and again.
         ReserveBulk(ResponseBody, ResponseText.size() - bodyAt);
@@ -259,6 +452,7 @@ void TWinSockVHttpClient::Finish()
         return;
     }
     requestOpen_ = false;
+    window_->KillTimer(kIdleTimer);
     if (EucJpToShiftJis) {
         FireFromCopy(OnReceived, this, ConvertEucJp(ResponseBody));
         return;
@@ -270,6 +464,31 @@ void TWinSockVHttpClient::Finish()
     FireFromCopy(OnReceived, this, std::as_const(body));
     if (!alive.expired())
         ResponseBody = std::move(body);
+}
+
+void TWinSockVHttpClient::FollowRedirect()
+{
+    THttpTarget next;
+    const AnsiString location = headerValue(ResponseHeaders, kLocationHeader);
+    if (location.empty() || ++redirects_ > kMaxRedirects || !ResolveLocation(location, target_, next)) {
+        Fail(kHttpErrorRedirect);
+        return;
+    }
+    AnsiString key = next.Host + ":" + IntToStr(next.Port) + next.PathAndQuery;
+    if (std::find(visited_.begin(), visited_.end(), key) != visited_.end()) {
+        Fail(kHttpErrorRedirect);
+        return;
+    }
+    visited_.push_back(std::move(key));
+    target_ = std::move(next);
+    ResponseText.clear();
+    ResetResponse();
+    receivedBytes_ = 0;
+    AnsiString requestTarget = target_.PathAndQuery;
+    if (UseProxy)
+        requestTarget =
+            "http://" + target_.Host + (target_.Port != 80 ? ":" + IntToStr(target_.Port) : AnsiString()) + requestTarget;
+    SendRequest(target_, requestTarget, true);
 }
 
 // --- Authentication ---
@@ -286,6 +505,7 @@ void TWinSockVHttpClient::AnswerChallenge(const AnsiString& Challenge)
     ParseChallenge(AuthParams, Challenge);
     ResponseText.clear();
     ResetResponse();
+    receivedBytes_ = 0;
     switch (ChallengeScheme(Challenge)) {
     case asBasic:
         AuthScheme = asBasic;
@@ -385,7 +605,7 @@ AnsiString TWinSockVHttpClient::DigestResponse() const
 {
     const AnsiString nc = hex(static_cast<unsigned>(NonceCount + 1), "%8.8X");
     const AnsiString ha1 = MD5Hex(UserName + ":" + AuthParams.Values("realm") + ":" + Password);
-    const AnsiString ha2 = MD5Hex(Method + ":" + Path);
+    const AnsiString ha2 = MD5Hex(Method + ":" + digestUri(*this));
     return MD5Hex(ha1 + ":" + AuthParams.Values("nonce") + ":" + nc + ":" + CNonce + ":" + Qop + ":" + ha2);
 }
 
@@ -398,7 +618,7 @@ AnsiString TWinSockVHttpClient::DigestHeader()
     line += "username=\"" + UserName + "\"";
     line += ", realm=\"" + AuthParams.Values("realm") + "\"";
     line += ", nonce=\"" + AuthParams.Values("nonce") + "\"";
-    line += ", uri=\"" + Path + "\"";
+    line += ", uri=\"" + digestUri(*this) + "\"";
     line += ", algorithm=" + AuthParams.Values("algorithm");
     line += ", qop=" + Qop;
     line += ", nc=" + nc;

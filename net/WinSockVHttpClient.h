@@ -2,11 +2,15 @@
 // TWinSockVHttpClient: fetches one page at a time by HTTP/1.0 GET over its own
 // TCP connection. The owner sets Host, Port, Path and Params, calls Get, and
 // later receives either the body (OnReceived) or an error code (OnError) --
-// exactly one of them per Get. A response is complete when its body reaches
-// its Content-Length, or else when the server closes. One Basic or Digest
-// challenge per Get is answered; a kept-open connection is reused; an optional
-// proxy; an optional EUC-JP to Shift-JIS conversion of the body.
+// exactly one of them per Get, always from the event loop after Get has
+// returned. A response is complete when its body reaches its Content-Length,
+// or else when the server closes; a close before an announced length is a
+// failure. One Basic or Digest challenge per Get is answered; redirects are
+// followed (at most kMaxRedirects, plain http only); a kept-open connection is
+// reused when no request is open on it; an optional proxy; an optional time-out
+// without a byte arriving; an optional EUC-JP to Shift-JIS conversion of the body.
 
+#include "net/HttpLocation.h"
 #include "net/WinSockVHttpMessage.h"
 #include "net/WinSockVTcpClient.h"
 #include "platform/async/LifeGuard.h"
@@ -21,6 +25,10 @@
 #include <random>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+class TMessageWindow;
+struct TMessage;
 
 enum TAuthScheme : unsigned char { asNone = 0, asBasic = 1, asDigest = 2 };
 
@@ -46,6 +54,9 @@ constexpr int kHttpErrorRedirect = kHttpErrorBase + 6;
 // The host to connect to is no valid host name or address; nothing was sent.
 constexpr int kHttpErrorBadHost = kHttpErrorBase + 7;
 
+// Redirects followed for one Get; one more ends it with kHttpErrorRedirect.
+constexpr int kMaxRedirects = 5;
+
 class TWinSockVHttpClient : public TPersistent {
 public:
     TWinSockVHttpClient();
@@ -53,8 +64,12 @@ public:
     ~TWinSockVHttpClient() override;
 
     // Builds the request and sends it; returns true at once. On a connection
-    // the server kept open the request is written on it; otherwise a new
-    // connection is made (one under way is dropped without an event).
+    // the server kept open, with no request open on it, the request is written
+    // on it; otherwise a new connection is made (a request still open is
+    // dropped without an event). A Host, proxy host or port that is not valid
+    // (IsValidHostName, IsValidPort) sends nothing and ends in kHttpErrorBadHost.
+    // Redirects (301, 302, 303, 307, 308 with a Location) are followed on the
+    // client's own state: Host, Port, Path and Params stay as the owner set them.
     bool Get();
 
     // --- Set by the owner ---
@@ -73,18 +88,33 @@ public:
     // Largest body (and largest header block) accepted; more ends the request
     // with kHttpErrorResponseTooLarge.
     std::size_t MaxResponseSize = std::size_t{64} << 20;
+    // A request that goes this long (milliseconds) without a byte arriving --
+    // in the lookup, the connect, or while waiting for or reading the answer --
+    // ends with kHttpErrorTimedOut. 0: no time-out.
+    int IdleTimeoutMs = 30000;
 
     THttpReceivedEvent OnReceived;
     TErrorEvent OnError;
     TNotifyEvent OnDisconnected;  // after any OnReceived the close caused
+    // Bytes of the response arrived (at most once per read notice, from the
+    // event loop, before any OnReceived they complete); see ReceivedBytes.
+    TNotifyEvent OnProgress;
 
     // --- Readable state ---
+    // Bytes (status line and headers included) of the current response so far;
+    // after a redirect or a challenge, those of the new response. Kept after it ends.
+    std::size_t ReceivedBytes() const { return receivedBytes_; }
     bool Connected = false;
     TStringList RequestLines;
     AnsiString ResponseText;
+    // The completed response parsed: Response.StatusCode is its HTTP status
+    // (every status reaches OnReceived; only redirects and challenges are acted on).
     TWinSockVHttpMessageClient Response;
     TStringList ResponseHeaders;  // status line first, of the completed response
     AnsiString ResponseBody;      // of the completed response, as received
+    // Texts above kReleaseSize are given back to the system when a request
+    // fails, so that a giant answer does not stay resident.
+    static constexpr std::size_t kReleaseSize = std::size_t{1} << 20;
     AnsiString Method;
     bool ResponsePending = false;
     bool AuthTried = false;
@@ -114,6 +144,20 @@ public:
     AnsiString MakeCNonce();
 
 private:
+    void WndProc(TMessage& Message);
+    // Fills RequestLines for Target and connects (or writes on a connection
+    // that may be reused).
+    void SendRequest(const THttpTarget& Target, const AnsiString& RequestTarget, bool MayReuse);
+    void FollowRedirect();
+    // Ends the open request with ErrorCode from the event loop, after the current call.
+    void FailLater(int ErrorCode);
+    void RestartIdleTimer();
+    // Appends the received pieces to ResponseText, growing it no further than
+    // a response within MaxResponseSize can need; false (nothing taken) when
+    // they would make the response too large.
+    bool TakeReceived();
+    bool IsShortBody();
+    void ReleaseLargeBuffers();
     void TcpConnected(TObject* Sender);
     void TcpDisconnected(TObject* Sender);
     void TcpError(TObject* Sender, int ErrorCode);
@@ -121,12 +165,20 @@ private:
     bool IsComplete() const;
     void Finish();
     void AnswerChallenge(const AnsiString& Challenge);
-    // Ends the open request with OnError and drops the connection.
+    // Ends the open request with OnError and drops the connection; nothing
+    // when no request is open.
     void Fail(int ErrorCode);
     void ResetResponse();
 
     std::unique_ptr<TWinSockVClient> tcp_;
+    // Carries the idle timer and the failures found inside Get.
+    std::unique_ptr<TMessageWindow> window_;
     bool requestOpen_ = false;
+    std::uintptr_t requestId_ = 0;  // counts requests; tells a late notice from a current one
+    THttpTarget target_;            // where the current request goes (after redirects)
+    int redirects_ = 0;
+    std::vector<AnsiString> visited_;  // targets of this Get, to find a redirect loop
+    std::size_t receivedBytes_ = 0;
     std::size_t headerEnd_ = 0;  // offset of the body in ResponseText; 0 while unknown
     std::size_t scanFrom_ = 0;   // where to go on looking for the end of the headers
     std::mt19937 random_;

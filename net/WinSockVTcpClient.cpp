@@ -43,6 +43,7 @@ void TWinSockVClient::Open()
 
 void TWinSockVClient::Close()
 {
+    ++opening_;
     HostLookup->Cancel();
     if (Socket)
         Socket->Close();
@@ -91,28 +92,41 @@ void TWinSockVClient::RaiseError(int ErrorCode)
     FireFromCopy(OnError, this, ErrorCode);
 }
 
+void TWinSockVClient::PostError(int ErrorCode)
+{
+    Window->Post(WM_SOCKETFAILED, opening_, ErrorCode);
+}
+
 void TWinSockVClient::Connect(std::uint32_t ToAddress)
 {
+    // Open runs inside the owner's call; a failure found here is posted, so
+    // that the owner never hears of it before that call has returned.
     // A socket that fails below stays open until the next Open, Close or the destructor.
     Socket = std::make_unique<TAsyncSocket>();
     if (const int error = Socket->Create(); error != 0) {
-        RaiseError(error);
+        PostError(error);
         return;
     }
     if (const int error = Socket->AsyncSelect(Window.get(), WM_SOCKETNOTICE, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
         error != 0) {
-        RaiseError(error);
+        PostError(error);
         return;
     }
     const int error = Socket->Connect(ToAddress, static_cast<std::uint16_t>(Port));
     if (error == 0)
         Window->Post(WM_SOCKETNOTICE, Socket->Handle(), MakeNoticeParam(FD_CONNECT, 0));
     else if (error != EINPROGRESS)
-        RaiseError(error);
+        PostError(error);
 }
 
 void TWinSockVClient::WndProc(TMessage& Message)
 {
+    if (Message.Msg == WM_SOCKETFAILED) {
+        // Only for the Open it was found in.
+        if (Message.WParam == opening_)
+            RaiseError(static_cast<int>(Message.LParam));
+        return;
+    }
     if (Message.Msg != WM_SOCKETNOTICE) {
         DefWindowProc(Message);
         return;

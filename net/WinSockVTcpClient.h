@@ -23,6 +23,9 @@ struct TMessage;
 // The socket notice on the client's hidden window: WParam the socket handle,
 // LParam the FD_* event in the low 16 bits and the error above them.
 constexpr unsigned WM_SOCKETNOTICE = 0x501;
+// A failure found while starting a connection, reported from the event loop:
+// WParam the number of the Open it belongs to, LParam the error.
+constexpr unsigned WM_SOCKETFAILED = 0x502;
 
 class TWinSockVClient : public TPersistent {
 public:
@@ -31,7 +34,8 @@ public:
     ~TWinSockVClient() override;
 
     // Connects to Host and Port (after a lookup when needed); OnConnect or
-    // OnError follows. Starts over from a closed state.
+    // OnError follows, always from the event loop (also when the socket cannot
+    // even be made). Starts over from a closed state.
     void Open();
     // Cancels a running lookup and closes the socket; no event follows.
     void Close();
@@ -71,9 +75,12 @@ private:
     void ReceiveAvailable();
     void SendQueued();
     void RaiseError(int ErrorCode);
+    // Reports ErrorCode from the event loop, unless Open or Close comes first.
+    void PostError(int ErrorCode);
 
     std::unique_ptr<TMessageWindow> Window;
     std::unique_ptr<TWinSockVGetHost> HostLookup;
     std::unique_ptr<TAsyncSocket> Socket;
+    std::uintptr_t opening_ = 0;  // counts Open and Close calls
     TLifeGuard guard_;
 };

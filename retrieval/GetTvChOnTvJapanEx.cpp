@@ -3,6 +3,10 @@
 #include "db/DBTvBroadcast.h"
 #include "net/WinSockVHttpClient.h"
 #include "retrieval/GetTvChOnTvJapanUv.h"
+#include "retrieval/LaterCall.h"
+#include "retrieval/ListingHost.h"
+
+#include <utility>
 
 std::string_view SiteCodeOfKind(int Kind)
 {
@@ -19,14 +23,17 @@ TGetTvOnTvJapanEx::TGetTvOnTvJapanEx()
     : client_(std::make_unique<TWinSockVHttpClient>())
 {
     client_->EucJpToShiftJis = true;
+    client_->MaxResponseSize = kMaxListingPageSize;
     client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
     client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
     client_->Port = 80;
     channels_ = std::make_unique<TDBTvBroadcastItems>();
+    refusal_ = std::make_unique<TLaterCall>([this] { Fail(kHttpErrorBadHost); });
 }
 
 TGetTvOnTvJapanEx::~TGetTvOnTvJapanEx()
 {
+    refusal_.reset();
     channels_.reset();
     client_.reset();
 }
@@ -43,7 +50,18 @@ void TGetTvOnTvJapanEx::Start(int Kind)
 
 void TGetTvOnTvJapanEx::Request()
 {
-    SetGridRequest(*client_, SiteCode, PageIndex + 1);
+    const THostSetting host = SetGridRequest(*client_, SiteCode, PageIndex + 1);
+    refusal_->Cancel();
+    if (!host.Ok()) {
+        // Nothing is sent to a host nobody could have meant, and asking
+        // again would not change the setting: no retry.
+        ErrorText = host.Error;
+        asked_ = false;
+        refusal_->Post();
+        return;
+    }
+    ErrorText.clear();
+    asked_ = true;
     client_->Get();
 }
 
@@ -59,19 +77,34 @@ void TGetTvOnTvJapanEx::Retry()
         ++RetryCount;
         Request();
     } else {
-        Fire(OnError, this);
+        Fail(attemptError_);
     }
 }
 
 void TGetTvOnTvJapanEx::ClientReceived(TObject*, const AnsiString& Body)
 {
-    if (Parse(Body))
+    // An answer to a request a refused setting has replaced is not ours.
+    if (!std::exchange(asked_, false))
+        return;
+    // An error page is a failed attempt even when it happens to hold a selector.
+    if (IsSuccessStatus(client_->Response.StatusCode) && Parse(Body)) {
         Fire(OnComplete, this);
-    else
-        Retry();
+        return;
+    }
+    attemptError_ = 0;
+    Retry();
 }
 
-void TGetTvOnTvJapanEx::ClientError(TObject*, int)
+void TGetTvOnTvJapanEx::ClientError(TObject*, int ErrorCode)
 {
+    if (!std::exchange(asked_, false))
+        return;
+    attemptError_ = ErrorCode;
     Retry();
+}
+
+void TGetTvOnTvJapanEx::Fail(int Code)
+{
+    ErrorCode = Code;
+    Fire(OnError, this);
 }

@@ -8,9 +8,11 @@
 #include "platform/core/Persistent.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TDBTvBroadcastItems;
+class TLaterCall;
 class TWinSockVHttpClient;
 
 // "BSデジタル" in code page 932: the genre of every station cut here.
@@ -33,10 +35,20 @@ public:
     int PageIndex = 0;    // zero-based page; the request sends PageIndex + 1
     int RetryCount = 0;   // retries made since Start
 
-    // Sender: this retriever. Raised when every attempt has failed.
+    // Sender: this retriever. Raised when every attempt has failed (an
+    // attempt fails on the client's error, on an answer whose status is not
+    // 2xx, and on a page without stations), or at once, without a request,
+    // when the listing host setting is refused.
     TNotifyEvent OnError;
     // Sender: this retriever. Raised when at least one station was cut.
     TNotifyEvent OnComplete;
+
+    // The failure that raised OnError: the client's error code of the last
+    // attempt, kHttpErrorBadHost for a refused host setting, 0 for an answer
+    // that was no station page.
+    int ErrorCode = 0;
+    // Why the host setting was refused (UTF-8), when that was the failure.
+    std::string ErrorText;
 
     // Asks for the stations of broadcast kind Kind; returns at once.
     void Start(int Kind);
@@ -49,7 +61,11 @@ public:
 private:
     void ClientReceived(TObject* Sender, const AnsiString& Body);
     void ClientError(TObject* Sender, int ErrorCode);
+    void Fail(int Code);
 
     std::unique_ptr<TWinSockVHttpClient> client_;
     std::unique_ptr<TDBTvBroadcastItems> channels_;
+    std::unique_ptr<TLaterCall> refusal_;
+    bool asked_ = false;  // the client holds a request of this retriever
+    int attemptError_ = 0;  // the error code of the last failed attempt
 };

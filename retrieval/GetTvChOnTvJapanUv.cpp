@@ -3,8 +3,11 @@
 #include "db/DBTvBroadcast.h"
 #include "net/WinSockVHttpClient.h"
 #include "platform/core/DateTime.h"
+#include "retrieval/LaterCall.h"
 #include "retrieval/ListingHost.h"
 #include "retrieval/StringCutter.h"
+
+#include <utility>
 
 namespace {
 
@@ -53,10 +56,10 @@ bool CutStationPage(std::string_view Page, TDBTvBroadcastItems& Channels, std::i
     return Channels.Count() > 0;
 }
 
-void SetGridRequest(TWinSockVHttpClient& Client, std::string_view Tikicd, int PageNumber)
+THostSetting SetGridRequest(TWinSockVHttpClient& Client, std::string_view Tikicd, int PageNumber)
 {
     const TDateTime now = Now();
-    ApplyListingHost(Client);
+    THostSetting host = ApplyListingHost(Client);
     Client.Path = AnsiString(kGridPath);
     Client.Params.Clear();
     // An empty value leaves its parameter out.
@@ -68,20 +71,24 @@ void SetGridRequest(TWinSockVHttpClient& Client, std::string_view Tikicd, int Pa
     Client.Params.SetValues("hour_select", "6");
     Client.Params.SetValues("s_hiduke", FormatDateTime("yyyymmdd", now));
     Client.Params.SetValues("s_jikan", FormatDateTime("hhnn", now));
+    return host;
 }
 
 TGetTvChOnTvJapanUv::TGetTvChOnTvJapanUv()
     : client_(std::make_unique<TWinSockVHttpClient>())
 {
     client_->EucJpToShiftJis = true;
+    client_->MaxResponseSize = kMaxListingPageSize;
     client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
     client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
     client_->Port = 80;
     channels_ = std::make_unique<TDBTvBroadcastItems>();
+    refusal_ = std::make_unique<TLaterCall>([this] { Fail(kHttpErrorBadHost); });
 }
 
 TGetTvChOnTvJapanUv::~TGetTvChOnTvJapanUv()
 {
+    refusal_.reset();
     channels_.reset();
     client_.reset();
 }
@@ -96,7 +103,18 @@ void TGetTvChOnTvJapanUv::Start(const AnsiString& AreaCode)
 
 void TGetTvChOnTvJapanUv::Request()
 {
-    SetGridRequest(*client_, AreaCode, Page);
+    const THostSetting host = SetGridRequest(*client_, AreaCode, Page);
+    refusal_->Cancel();
+    if (!host.Ok()) {
+        // Nothing is sent to a host nobody could have meant, and asking
+        // again would not change the setting: no retry.
+        ErrorText = host.Error;
+        asked_ = false;
+        refusal_->Post();
+        return;
+    }
+    ErrorText.clear();
+    asked_ = true;
     client_->Get();
 }
 
@@ -111,19 +129,34 @@ void TGetTvChOnTvJapanUv::Retry()
         ++RetryCount;
         Request();
     } else {
-        Fire(OnError, this);
+        Fail(attemptError_);
     }
 }
 
 void TGetTvChOnTvJapanUv::ClientReceived(TObject*, const AnsiString& Body)
 {
-    if (Parse(Body))
+    // An answer to a request a refused setting has replaced is not ours.
+    if (!std::exchange(asked_, false))
+        return;
+    // An error page is a failed attempt even when it happens to hold a selector.
+    if (IsSuccessStatus(client_->Response.StatusCode) && Parse(Body)) {
         Fire(OnComplete, this);
-    else
-        Retry();
+        return;
+    }
+    attemptError_ = 0;
+    Retry();
 }
 
-void TGetTvChOnTvJapanUv::ClientError(TObject*, int)
+void TGetTvChOnTvJapanUv::ClientError(TObject*, int ErrorCode)
 {
+    if (!std::exchange(asked_, false))
+        return;
+    attemptError_ = ErrorCode;
     Retry();
+}
+
+void TGetTvChOnTvJapanUv::Fail(int Code)
+{
+    ErrorCode = Code;
+    Fire(OnError, this);
 }

@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TDBTvBroadcastItems;
+class TLaterCall;
+struct THostSetting;
 class TWinSockVHttpClient;
 
 inline constexpr std::string_view kGridPath = "/program/gridNormal.php";
@@ -33,8 +36,9 @@ inline constexpr int kMaxRetries = 3;
 bool CutStationPage(std::string_view Page, TDBTvBroadcastItems& Channels, std::int32_t ModeInt,
                     std::string_view GenreName);
 // Points Client at the grid page of the listing site for the list named by
-// Tikicd (left out when empty), page PageNumber, at the current time.
-void SetGridRequest(TWinSockVHttpClient& Client, std::string_view Tikicd, int PageNumber);
+// Tikicd (left out when empty), page PageNumber, at the current time. The
+// result is the listing host setting; when it is refused, Client must not ask.
+THostSetting SetGridRequest(TWinSockVHttpClient& Client, std::string_view Tikicd, int PageNumber);
 
 class TGetTvChOnTvJapanUv : public TObject {
 public:
@@ -49,10 +53,20 @@ public:
     int Page = 0;         // page number sent; 1 from Start on
     int RetryCount = 0;   // retries made since Start
 
-    // Sender: this retriever. Raised when every attempt has failed.
+    // Sender: this retriever. Raised when every attempt has failed (an
+    // attempt fails on the client's error, on an answer whose status is not
+    // 2xx, and on a page without stations), or at once, without a request,
+    // when the listing host setting is refused.
     TNotifyEvent OnError;
     // Sender: this retriever. Raised when at least one station was cut.
     TNotifyEvent OnComplete;
+
+    // The failure that raised OnError: the client's error code of the last
+    // attempt, kHttpErrorBadHost for a refused host setting, 0 for an answer
+    // that was no station page.
+    int ErrorCode = 0;
+    // Why the host setting was refused (UTF-8), when that was the failure.
+    std::string ErrorText;
 
     // Asks for the stations of the region AreaCode; returns at once.
     void Start(const AnsiString& AreaCode);
@@ -65,7 +79,11 @@ public:
 private:
     void ClientReceived(TObject* Sender, const AnsiString& Body);
     void ClientError(TObject* Sender, int ErrorCode);
+    void Fail(int Code);
 
     std::unique_ptr<TWinSockVHttpClient> client_;
     std::unique_ptr<TDBTvBroadcastItems> channels_;
+    std::unique_ptr<TLaterCall> refusal_;
+    bool asked_ = false;  // the client holds a request of this retriever
+    int attemptError_ = 0;  // the error code of the last failed attempt
 };

@@ -3,8 +3,11 @@
 #include "db/DBTvLocalArea.h"
 #include "net/WinSockVHttpClient.h"
 #include "platform/core/DateTime.h"
+#include "retrieval/LaterCall.h"
 #include "retrieval/ListingHost.h"
 #include "retrieval/StringCutter.h"
+
+#include <utility>
 
 namespace {
 
@@ -38,13 +41,16 @@ TGetTvLocalArea::TGetTvLocalArea()
 {
     client_->Port = 80;
     client_->EucJpToShiftJis = true;
+    client_->MaxResponseSize = kMaxListingPageSize;
     client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
     client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
     areas_ = std::make_unique<TDBTvLocalAreaItems>();
+    refusal_ = std::make_unique<TLaterCall>([this] { Fail(kHttpErrorBadHost); });
 }
 
 TGetTvLocalArea::~TGetTvLocalArea()
 {
+    refusal_.reset();
     areas_.reset();
     client_.reset();
 }
@@ -52,23 +58,52 @@ TGetTvLocalArea::~TGetTvLocalArea()
 void TGetTvLocalArea::Start()
 {
     const TDateTime now = Now();
-    ApplyListingHost(*client_);
+    refusal_->Cancel();
+    const THostSetting host = ApplyListingHost(*client_);
+    if (!host.Ok()) {
+        // Nothing is sent to a host nobody could have meant.
+        ErrorText = host.Error;
+        asked_ = false;
+        refusal_->Post();
+        return;
+    }
+    ErrorText.clear();
     client_->Path = AnsiString(kAreaPath);
     client_->Params.Clear();
     client_->Params.SetValues("s_hiduke", FormatDateTime("yyyymmdd", now));
     client_->Params.SetValues("s_jikan", FormatDateTime("hhnn", now));
     client_->Params.SetValues("tv", "1");
     client_->Params.SetValues("force", "1");
+    asked_ = true;
     client_->Get();
 }
 
 void TGetTvLocalArea::ClientReceived(TObject*, const AnsiString& Body)
 {
-    CutAreaPage(Body, *areas_);
+    // An answer to a request a refused setting has replaced is not ours.
+    if (!std::exchange(asked_, false))
+        return;
+    // An error page, or a page without region links, is no list of regions:
+    // the owner must keep the regions it has instead of replacing them by none.
+    const int before = areas_->Count();
+    if (IsSuccessStatus(client_->Response.StatusCode))
+        CutAreaPage(Body, *areas_);
+    if (areas_->Count() == before) {
+        Fail(0);
+        return;
+    }
     Fire(OnComplete, this);
 }
 
-void TGetTvLocalArea::ClientError(TObject*, int)
+void TGetTvLocalArea::ClientError(TObject*, int ErrorCode)
 {
+    if (!std::exchange(asked_, false))
+        return;
+    Fail(ErrorCode);
+}
+
+void TGetTvLocalArea::Fail(int Code)
+{
+    ErrorCode = Code;
     Fire(OnError, this);
 }

@@ -7,9 +7,11 @@
 #include "platform/core/Persistent.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TDBTvLocalAreaItems;
+class TLaterCall;
 class TWinSockVHttpClient;
 
 // The place after which region links are looked for.
@@ -32,19 +34,30 @@ public:
     // Every area cut since this retriever was made, repeats included; never stored.
     TDBTvLocalAreaItems* Areas() const { return areas_.get(); }
 
-    // Sender: this retriever. Raised when the download failed.
+    // Sender: this retriever. Raised when the download failed: the client's
+    // error, an answer whose status is not 2xx, a page without any region
+    // link, or a refused listing host setting. Areas is then as it was.
     TNotifyEvent OnError;
-    // Sender: this retriever. Raised when the page has been cut, also when it
-    // held no region link.
+    // Sender: this retriever. Raised when at least one region was cut.
     TNotifyEvent OnComplete;
 
-    // Sends the request and returns at once; OnComplete or OnError follows.
+    // The last failure: the client's error code, kHttpErrorBadHost for a
+    // refused host setting, 0 for an answer that was no region page.
+    int ErrorCode = 0;
+    // Why the host setting was refused (UTF-8), when that was the failure.
+    std::string ErrorText;
+
+    // Sends the request and returns at once; OnComplete or OnError follows,
+    // always from the event loop.
     void Start();
 
 private:
     void ClientReceived(TObject* Sender, const AnsiString& Body);
     void ClientError(TObject* Sender, int ErrorCode);
+    void Fail(int Code);
 
     std::unique_ptr<TWinSockVHttpClient> client_;
     std::unique_ptr<TDBTvLocalAreaItems> areas_;
+    std::unique_ptr<TLaterCall> refusal_;
+    bool asked_ = false;  // the client holds a request of this retriever
 };

@@ -1,45 +1,130 @@
 #include "retrieval/ListingHost.h"
 
+#include "net/HostName.h"
 #include "net/WinSockVHttpClient.h"
 
+#include <cstdio>
 #include <cstdlib>
 
-TListingHost ParseListingHost(std::string_view Setting)
+namespace {
+
+// Longest part of a refused value quoted back in the message.
+constexpr std::size_t kShownBytes = 80;
+
+// The value as the message shows it: printable ASCII as it is, every other
+// byte escaped, so that the message itself stays one clean line.
+std::string shown(std::string_view Value)
 {
-    const AnsiString value = Trim(Setting);
+    std::string out;
+    const std::size_t n = Value.size() < kShownBytes ? Value.size() : kShownBytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(Value[i]);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c >= 0x7F || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else
+            out += static_cast<char>(c);
+    }
+    if (n < Value.size())
+        out += "…";
+    return out;
+}
+
+THostSetting refused(std::string Message)
+{
+    THostSetting result;
+    result.Error = std::move(Message);
+    return result;
+}
+
+bool isBlank(std::string_view Text)
+{
+    for (const char c : Text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+std::optional<TListingHost>& overridden()
+{
+    static std::optional<TListingHost> site;
+    return site;
+}
+
+}  // namespace
+
+THostSetting ParseHostSetting(std::string_view Text, std::string_view SettingName)
+{
+    const std::string name(SettingName);
+    // A valid host holds no colon, so the first one ends it: whatever follows
+    // must be the port alone.
+    const std::size_t colon = Text.find(':');
+    const std::string_view host = Text.substr(0, colon);
+    if (host.empty())
+        return refused(name + " にホスト名がありません（値「" + shown(Text) +
+                       "」）。ホスト名か IPv4 アドレスを、必要ならコロンとポート番号を続けて指定してください。");
+    if (!IsValidHostName(host))
+        return refused(name + " のホスト名「" + shown(host) +
+                       "」は使えません。英字・数字・ハイフン・ドットだけのホスト名（253 バイトまで）か "
+                       "IPv4 アドレスを指定してください。");
     TListingHost site;
-    const std::size_t colon = value.rfind(':');
-    if (colon != AnsiString::npos && colon > 0) {
-        const std::string_view digits = std::string_view(value).substr(colon + 1);
+    site.Host = AnsiString(host);
+    if (colon != std::string_view::npos) {
+        const std::string_view digits = Text.substr(colon + 1);
         bool allDigits = !digits.empty() && digits.size() <= 5;
-        for (char c : digits)
+        for (const char c : digits)
             allDigits = allDigits && c >= '0' && c <= '9';
         const int port = allDigits ? StrToIntDef(digits, 0) : 0;
-        if (port >= 1 && port <= 65535) {
-            site.Host = value.substr(0, colon);
-            site.Port = port;
-            return site;
-        }
+        if (!IsValidPort(port))
+            return refused(name + " のポート番号「" + shown(digits) +
+                           "」は使えません。1 から 65535 までの数を指定してください。");
+        site.Port = port;
     }
-    site.Host = value;
-    return site;
+    THostSetting result;
+    result.Site = std::move(site);
+    return result;
 }
 
-TListingHost ListingHost()
+THostSetting ParseListingHost(std::string_view Setting)
 {
+    return ParseHostSetting(Setting, kListingHostVariable);
+}
+
+THostSetting ListingHost()
+{
+    if (overridden()) {
+        THostSetting result;
+        result.Site = *overridden();
+        return result;
+    }
     const char* setting = std::getenv(kListingHostVariable);
-    TListingHost site = ParseListingHost(setting ? setting : "");
-    if (site.Host.empty()) {
-        site.Host = AnsiString(kDefaultListingHost);
-        site.Port.reset();
+    if (setting == nullptr || isBlank(setting)) {
+        THostSetting result;
+        result.Site = TListingHost{AnsiString(kDefaultListingHost), std::nullopt};
+        return result;
     }
-    return site;
+    return ParseListingHost(setting);
 }
 
-void ApplyListingHost(TWinSockVHttpClient& Client)
+void OverrideListingHost(std::optional<TListingHost> Site)
 {
-    const TListingHost site = ListingHost();
-    Client.Host = site.Host;
-    if (site.Port)
-        Client.Port = *site.Port;
+    overridden() = std::move(Site);
+}
+
+THostSetting ApplyListingHost(TWinSockVHttpClient& Client)
+{
+    THostSetting setting = ListingHost();
+    if (setting.Ok()) {
+        Client.Host = setting.Site->Host;
+        if (setting.Site->Port)
+            Client.Port = *setting.Site->Port;
+    }
+    return setting;
 }

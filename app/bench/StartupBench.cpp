@@ -1,45 +1,106 @@
-// Start-up benchmark: time from the program's start to the window shown with
-// all four lists (regions, BS digital, CS, E2) loaded from the demo listing
-// site, and the peak memory of the process, with 0 and with 100,000 stored
-// channels. Each run is a fresh process; the figures are medians.
+// Start-up benchmark: the time from just before the program's process is
+// created until its window is shown (painted once), measured by the parent,
+// against the floor: a minimal Qt Widgets program that shows one window with
+// Japanese text, started and timed the same way. scripts/bench.sh runs the
+// two in turn, one fresh process per side and round, on each platform.
 //
-//   pemvik_app_bench_StartupBench [runs]
+//   StartupBench --once program|floor CHANNELS --site HOST
+//       Prepares a data folder as a user has it (XDG_DATA_HOME/Pemvik/Pemvik.mdb
+//       holding CHANNELS stored channels; not timed), then starts the side as a
+//       new process on the platform that QT_QPA_PLATFORM names (offscreen when
+//       unset; xcb needs DISPLAY) and prints the milliseconds until it reports
+//       its window shown. HOST is the listing site the program talks to.
+//
+// Both children are this program: "--run-program" does what the program's
+// main does (same libraries, same RunProgram), "--run-floor" is the floor.
+// Each writes "shown" on its standard output after the first paint of its
+// first window has finished, then quits.
 
-#include "app/FormLindoraUnit.h"
-#include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigTvUnit.h"
+#include "app/Program.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/async/SocketLibrary.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/ComCtrls.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QProcess>
-#include <QStringList>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool shown(TTabSheet* Page)
+// Writes the marker once the first window's first paint is done.
+class ShownMarker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (!done_ && Event->type() == QEvent::Paint && Watched->isWidgetType() &&
+            static_cast<QWidget*>(Watched)->isWindow()) {
+            done_ = true;
+            // Queued: runs after this paint event has been handled.
+            QTimer::singleShot(0, [] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+// Child: the program, as its main starts it.
+int runProgram(int argc, char** argv)
 {
-    return Page->PageControl()->ActivePage() == Page;
+    TSocketLibrary sockets;
+    TApplication application(argc, argv);
+    application.Title = "Pemvik";
+    ShownMarker marker;
+    qApp->installEventFilter(&marker);
+    return RunProgram(application);
+}
+
+// Child: the floor, one window with Japanese text.
+int runFloor(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ShownMarker marker;
+    app.installEventFilter(&marker);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("地上波の受信設定：お住まいの地域を選んでください"), &window));
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
 }
 
 // Child: stores Count channels in a fresh database under XDG_DATA_HOME.
@@ -88,107 +149,104 @@ int prepare(long Count)
     return rc == SQLITE_OK ? 0 : 1;
 }
 
-// Child: starts the program and reports "<milliseconds> <peak KiB> <channels>".
-int measure(int argc, char** argv)
+std::string selfPath()
 {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+// Runs this program with Args and waits; true when it exits with 0.
+bool runSelf(const std::vector<std::string>& Args)
+{
+    const std::string self = selfPath();
+    std::vector<char*> argv{const_cast<char*>(self.c_str())};
+    for (const std::string& a : Args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Milliseconds from before the child's creation until it writes "shown"; < 0 on failure.
+double timeShown(const std::string& ChildMode)
+{
+    const std::string self = selfPath();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(ChildMode.c_str()), nullptr};
+    pid_t pid = 0;
     const auto start = Clock::now();
-    TSocketLibrary sockets;
-    TApplication app(argc, argv);
-    auto* form = new TFormLindora(nullptr);
-    form->Show();
-    TFrameConfigTv* f = form->ConfigFrame;
-    const auto loaded = [&] {
-        return shown(f->FrameArea->TSList) && shown(f->FrameBS->TSList) && shown(f->FrameCS->TSList) &&
-               shown(f->FrameE2->TSList);
-    };
-    while (!loaded())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const int channels = DM->TvBroadcastItems()->Count();
-    delete form;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.1f %ld %d\n", ms, usage.ru_maxrss, channels);
-    return 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return -1;
+    }
+    std::string seen;
+    double ms = -1;
+    pollfd p{out[0], POLLIN, 0};
+    while (ms < 0 && ::poll(&p, 1, 120000) > 0) {
+        char buffer[256];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+        if (seen.find("shown\n") != std::string::npos)
+            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    ::close(out[0]);
+    if (ms < 0)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return ms;
 }
 
-struct Result {
-    double ms;
-    long kib;
-    int channels;
-};
-
-Result runChild(const QString& self, const QString& dataHome, long channels, const QString& host)
+// One timed start of Side with Channels stored; prints nothing, returns ms (< 0 on failure).
+double once(const std::string& Side, long Channels, const std::string& Host)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    env.insert(QStringLiteral("PEMVIK_LISTING_HOST"), host);
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The database is rebuilt for every run, so each start finds the same file.
-    fs::remove_all(fs::path(dataHome.toStdString()) / "Pemvik");
-    p.start(self, {QStringLiteral("--prepare"), QString::number(channels)});
-    p.waitForFinished(-1);
-    p.start(self, {QStringLiteral("--measure")});
-    p.waitForFinished(-1);
-    Result r{};
-    if (std::sscanf(p.readAllStandardOutput().constData(), "%lf %ld %d", &r.ms, &r.kib, &r.channels) != 3)
-        std::fprintf(stderr, "a run failed\n");
-    return r;
-}
-
-template <class T>
-T median(std::vector<T> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const fs::path home = fs::temp_directory_path() / ("pemvik-startup-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ::setenv("PEMVIK_LISTING_HOST", Host.c_str(), 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    double ms = -1;
+    if (runSelf({"--prepare", std::to_string(Channels)}))
+        ms = timeShown(Side == "floor" ? "--run-floor" : "--run-program");
+    fs::remove_all(home);
+    return ms;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::string(argv[1]) == "--prepare")
+    if (argc >= 2 && std::strcmp(argv[1], "--run-program") == 0)
+        return runProgram(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--run-floor") == 0)
+        return runFloor(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--prepare") == 0)
         return prepare(std::atol(argv[2]));
-    if (argc >= 2 && std::string(argv[1]) == "--measure")
-        return measure(argc, argv);
-
-    QCoreApplication app(argc, argv);
-    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
-    QProcess site;
-    site.start(QStringLiteral("python3"),
-               {QStringLiteral(PEMVIK_SOURCE_DIR "/tools/demosite/demosite.py"), QStringLiteral("--port"),
-                QStringLiteral("0"), QStringLiteral("--exit-on-eof")});
-    QByteArray line;
-    while (!line.contains('\n') && site.waitForReadyRead(15000))
-        line += site.readAllStandardOutput();
-    const QString host = QStringLiteral("127.0.0.1:") + QString::fromLatin1(line).trimmed();
-    const fs::path home = fs::temp_directory_path() / ("pemvik-bench-" + std::to_string(::getpid()));
-    fs::create_directories(home);
-
-    std::printf("%-18s %12s %14s %9s\n", "stored channels", "start (ms)", "peak (MiB)", "loaded");
-    std::vector<Result> medians;
-    for (long channels : {0L, 100000L}) {
-        std::vector<double> ms;
-        std::vector<long> kib;
-        int loaded = 0;
-        for (int i = 0; i < runs; ++i) {
-            const Result r = runChild(QCoreApplication::applicationFilePath(), QString::fromStdString(home.string()),
-                                      channels, host);
-            ms.push_back(r.ms);
-            kib.push_back(r.kib);
-            loaded = r.channels;
+    if (argc == 6 && std::strcmp(argv[1], "--once") == 0 && std::strcmp(argv[4], "--site") == 0) {
+        const double ms = once(argv[2], std::atol(argv[3]), argv[5]);
+        if (ms < 0) {
+            std::fprintf(stderr, "the %s did not show its window\n", argv[2]);
+            return 1;
         }
-        medians.push_back({median(ms), median(kib), loaded});
-        std::printf("%-18ld %12.1f %14.1f %9d\n", channels, medians.back().ms, medians.back().kib / 1024.0, loaded);
+        std::printf("%.1f\n", ms);
+        return 0;
     }
-    std::printf("ratio 100,000 : 0   time %.2f   peak memory %.2f\n", medians[1].ms / medians[0].ms,
-                static_cast<double>(medians[1].kib) / static_cast<double>(medians[0].kib));
-    fs::remove_all(home);
-    site.closeWriteChannel();
-    site.waitForFinished(5000);
-    return 0;
+
+    std::fprintf(stderr, "usage: %s --once program|floor CHANNELS --site HOST  (scripts/bench.sh runs it)\n", argv[0]);
+    return 2;
 }

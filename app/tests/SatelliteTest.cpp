@@ -99,20 +99,40 @@ TEST_F(Satellite, ATickStoresTheStationWithItsKind)
     EXPECT_EQ(std::count(regionTicks.begin(), regionTicks.end(), true), 0);
 }
 
-TEST_F(Satellite, StoredStationsComeUpUntickedOnTheNextStart)
+TEST_F(Satellite, StoredStationsComeUpTickedOnTheNextStartAndUntickDeletesExactlyTheirRow)
 {
     openWithLists();
-    clickBox(frame()->FrameBS->ChkLbox, 0);
+    // BS item 0, CS item 1, E2 item 2.
+    for (int k = 0; k < 3; ++k) {
+        frame()->PCtrl->SetActivePage(static_cast<TTabSheet*>(of(services[k])->Parent()));
+        clickBox(of(services[k])->ChkLbox, k);
+    }
+    ASSERT_EQ(channelRows(), 3);
     closeWindow();
     openWithLists();
-    EXPECT_FALSE(frame()->FrameBS->ChkLbox->Checked(0));
-    EXPECT_EQ(channelRows(), 1);
-    // Ticking it again changes nothing stored; unticking it then deletes it.
-    clickBox(frame()->FrameBS->ChkLbox, 0);
-    EXPECT_EQ(sql("SELECT * FROM TVChannel").size(), 1u);
-    clickBox(frame()->FrameBS->ChkLbox, 0);
-    EXPECT_TRUE(sql("SELECT * FROM TVChannel").empty());
-    EXPECT_EQ(channelRows(), 0);
+    for (int k = 0; k < 3; ++k) {
+        std::vector<bool> expected(static_cast<size_t>(of(services[k])->ChkLbox->Count()), false);
+        expected[static_cast<size_t>(k)] = true;
+        EXPECT_EQ(ticks(of(services[k])->ChkLbox), expected) << services[k].name;
+    }
+    EXPECT_EQ(channelRows(), 3);
+
+    // Unticking the stored CS station deletes its row and no other.
+    const auto before = sql("SELECT rowid, Name, ModeInt FROM TVChannel ORDER BY rowid");
+    TCheckListBox* cs = frame()->FrameCS->ChkLbox;
+    frame()->PCtrl->SetActivePage(frame()->TSCs);
+    clickBox(cs, 1);
+    EXPECT_FALSE(cs->Checked(1));
+    auto expected = before;
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(sql("SELECT rowid, Name, ModeInt FROM TVChannel ORDER BY rowid"), expected);
+    // Ticking it again stores one copy; the ticked station is never stored twice.
+    clickBox(cs, 1);
+    EXPECT_TRUE(cs->Checked(1));
+    const std::string name = Cp932ToUtf8Lossy(cs->Strings(1));
+    EXPECT_EQ(sql("SELECT ModeInt FROM TVChannel WHERE Name = '" + name + "'"),
+              (std::vector<std::vector<std::string>>{{"2"}}));
+    EXPECT_EQ(channelRows(), 3);
 }
 
 TEST_F(Satellite, CableIsNeverOfferedAndItsPageAndTheRefreshButtonDoNothing)
@@ -139,6 +159,20 @@ TEST_F(Satellite, CableIsNeverOfferedAndItsPageAndTheRefreshButtonDoNothing)
     EXPECT_EQ(site->requests(), before);
     EXPECT_TRUE(isShown(catv->TSZip));
     EXPECT_TRUE(isShown(frame()->FrameCS->TSList));
+}
+
+TEST_F(Satellite, TheRefreshButtonIsShownWholeInsideItsFrame)
+{
+    openWithLists();
+    for (const Service& s : services) {
+        frame()->PCtrl->SetActivePage(static_cast<TTabSheet*>(of(s)->Parent()));
+        TGroupBox* box = of(s)->GBoxCh;
+        const QRect button = of(s)->BtnRefresh->geometry();
+        // Inside the group box's frame, below the list.
+        EXPECT_TRUE(box->rect().adjusted(2, 2, -2, -2).contains(button)) << s.name;
+        EXPECT_LT(of(s)->ChkLbox->geometry().bottom(), button.top()) << s.name;
+        EXPECT_TRUE(of(s)->TSList->rect().contains(box->geometry())) << s.name;
+    }
 }
 
 TEST_F(Satellite, FailedListsShowTheErrorPageAndRetryLoads)

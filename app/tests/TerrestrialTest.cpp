@@ -146,6 +146,27 @@ TEST_F(Terrestrial, ARegionsOwnBoxLeavesItsTickAsItWas)
     EXPECT_EQ(stations()->AreaCode, dumpedAreas().at(3).areaStr);
 }
 
+TEST_F(Terrestrial, ClickingTheSelectedRegionAgainReloadsItsStations)
+{
+    openWithRegions();
+    selectRegion(2);
+    const std::string areaStr = dumpedAreas().at(2).areaStr;
+    const auto asked = [&] {
+        const std::string heads = site->heads();
+        int n = 0;
+        for (size_t at = heads.find(areaStr); at != std::string::npos; at = heads.find(areaStr, at + 1))
+            ++n;
+        return n;
+    };
+    const int before = asked();
+    ASSERT_GT(before, 0);
+    clickText(area()->ChkLbox, 2);
+    EXPECT_TRUE(isShown(stations()->TSRead));
+    PUMP_UNTIL(isShown(stations()->TSList));
+    EXPECT_EQ(asked(), 2 * before);
+    EXPECT_EQ(texts(stations()->ChkLboxBroadcast), dumpedStationNames(areaStr));
+}
+
 TEST_F(Terrestrial, StoredStationsComeUpTickedUnderEveryRegion)
 {
     openWithRegions();

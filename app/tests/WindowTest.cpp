@@ -23,7 +23,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHelpEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
@@ -343,7 +343,7 @@ TEST_F(Window, ACutRegionNameShowsWholeAsATooltip)
     }
     QWidget* viewport = regions->ListWidget()->viewport();
     const auto rest = [&](size_t index) -> std::optional<std::string> {
-        regions->ListWidget()->scrollToItem(regions->ListWidget()->item(static_cast<int>(index)));
+        regions->SetItemIndex(static_cast<int>(index));  // scrolls it into view
         const QPoint at = regions->ItemRect(static_cast<int>(index)).center() - viewport->mapTo(regions, QPoint(0, 0));
         QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &event);

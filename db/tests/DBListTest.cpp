@@ -13,11 +13,14 @@ namespace {
 // A record class with a date-time field and an automatic key field.
 class TStampItem : public TDBListItem {
 public:
-    void DefineParams() override
+    const TDBListParamItems* Params() const override
     {
-        AddIntegerParam("Id", &Id, kkAuto);
-        AddStringParam("Code", &Code, kkKey1, 16);
-        AddDateTimeParam("Stamp", &Stamp, kkNone);
+        static const TDBListParamItems params{
+            IntegerParam("Id", &TStampItem::Id, kkAuto),
+            StringParam("Code", &TStampItem::Code, kkKey1, 16),
+            DateTimeParam("Stamp", &TStampItem::Stamp, kkNone),
+        };
+        return &params;
     }
     std::int32_t Id = 0;
     AnsiString Code;
@@ -37,7 +40,11 @@ public:
 // A record class without any key field.
 class TNoKeyItem : public TDBListItem {
 public:
-    void DefineParams() override { AddStringParam("Text", &Text, kkNone, 10); }
+    const TDBListParamItems* Params() const override
+    {
+        static const TDBListParamItems params{StringParam("Text", &TNoKeyItem::Text, kkNone, 10)};
+        return &params;
+    }
     AnsiString Text;
 };
 
@@ -111,7 +118,7 @@ TEST(DBListItem, AssignCopiesEveryFieldAndRefusesStrangers)
     TDBTvBroadcastItem copy;
     copy.Assign(&src);
     for (int i = 0; i < copy.Params()->Count(); ++i)
-        EXPECT_TRUE(copy.Params()->Items(i)->SameValue(src.Params()->Items(i))) << copy.Params()->Items(i)->FieldName;
+        EXPECT_TRUE(copy.Params()->Items(i)->SameValue(&copy, &src)) << copy.Params()->Items(i)->FieldName;
 
     // Another record class copies nothing and raises nothing.
     TDBTvLocalAreaItem area;

@@ -220,11 +220,14 @@ TEST(DBStorage, ListThatLeadsNowhereAnswersFalseAndAddRaises)
 // programs use, on a table of their own.
 class TLogItem : public TDBListItem {
 public:
-    void DefineParams() override
+    const TDBListParamItems* Params() const override
     {
-        AddIntegerParam("Id", &Id, kkAuto);
-        AddStringParam("Code", &Code, kkKey1, 8);
-        AddDateTimeParam("Stamp", &Stamp, kkNone);
+        static const TDBListParamItems params{
+            IntegerParam("Id", &TLogItem::Id, kkAuto),
+            StringParam("Code", &TLogItem::Code, kkKey1, 8),
+            DateTimeParam("Stamp", &TLogItem::Stamp, kkNone),
+        };
+        return &params;
     }
     std::int32_t Id = 0;
     AnsiString Code;

@@ -1,9 +1,23 @@
-// Start and paint of the channel list panel against a plain QListView over a
-// model of the same stored channels, at 1,000 and 100,000 channels. A paint
-// shows a screenful in the middle or at the end, other rows each time.
+// Start and paint of the channel list panel against a QListView with uniform
+// item sizes over a model of the same stored channels, at 1,000 and 100,000
+// channels. A paint shows a screenful in the middle or at the end, other rows
+// each time.
 //   build-*/listview/pemvik_listview_bench_ChannelPanelBench [--benchmark_filter=...]
 // Peak memory (peak_rss_MB) is the whole process's so far: run one filter at
 // a time to compare the two views' peaks.
+//
+// The first Start in a new process is what a user pays:
+//   ChannelPanelBench --first-start panel|list|tree COUNT
+// fills the stored list with COUNT channels (in memory), shows the view
+// empty, then times one Start and one repaint of the whole view and prints
+// "<milliseconds> <KiB>", the KiB being heap bytes in use after less before
+// (mallinfo2): the memory of the view alone, the records not counted (nor
+// the font's glyphs: both sides draw Japanese text once beforehand). The
+// sides: "panel" is TPanelDBListTvBroadcast::Start (columns made, one row per
+// stored channel, first row selected); "list" sets a model of the stored
+// channels (their names read on demand) on a QListView with uniform item
+// sizes, selects the first row and lays the items out; "tree" does the same
+// on a QTreeView with uniform row heights and the panel's four columns.
 
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
@@ -14,14 +28,23 @@
 #include "platform/widgets/Fonts.h"
 
 #include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QListView>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -77,6 +100,33 @@ public:
     }
 };
 
+// The reference with the panel's four columns, read on demand as the panel draws them.
+class ChannelTableModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& Parent) const override
+    {
+        return Parent.isValid() ? 0 : DM->TvBroadcastItems()->Count();
+    }
+    int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole || !Index.isValid())
+            return {};
+        const TDBTvBroadcastItem* channel = DM->TvBroadcastItems()->Items(Index.row());
+        switch (Index.column()) {
+        case 0: return QStringFromAnsi(channel->ModeName());
+        case 1: return QStringFromAnsi(channel->AreaName());
+        case 2: return QStringFromAnsi(channel->Name);
+        default: return QStringFromAnsi(channel->GenreName);
+        }
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
 void BM_PanelStart(benchmark::State& State)
 {
     fillChannels(static_cast<int>(State.range(0)));
@@ -97,6 +147,7 @@ void BM_QListViewStart(benchmark::State& State)
     fillChannels(static_cast<int>(State.range(0)));
     ChannelModel model;
     auto* view = new QListView;
+    view->setUniformItemSizes(true);
     view->setFont(JapaneseGothicFont(16));
     view->resize(kWidth, kHeight);
     view->show();
@@ -146,6 +197,7 @@ void BM_QListViewPaint(benchmark::State& State)
     fillChannels(static_cast<int>(State.range(0)));
     ChannelModel model;
     auto* view = new QListView;
+    view->setUniformItemSizes(true);
     view->setFont(JapaneseGothicFont(16));
     view->setModel(&model);
     view->resize(kWidth, kHeight);
@@ -176,6 +228,104 @@ BENCHMARK(BM_PanelPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->A
 BENCHMARK(BM_QListViewPaint)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->Args({100000, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// Heap bytes in use: the small chunks and the large ones the allocator maps
+// on their own (big arrays of rows).
+std::size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Draws Japanese text in the views' font once, so that neither side's
+// figures hold the font's loading and glyph cache: the window around the
+// panel draws Japanese text anyway, and that memory is not a view's.
+void warmFont()
+{
+    QImage image(400, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setFont(JapaneseGothicFont(16));
+    painter.drawText(2, 30, QStringFromAnsi(AnsiString("\x95\xfa\x91\x97\x8e\xed\x95\xca \x92\x6e\x88\xe6 "
+                                                        "\x83\x57\x83\x83\x83\x93\x83\x8b \x82\x6d\x82\x67\x82\x6a 0123456789")));
+}
+
+int firstStart(const std::string& Side, int Count)
+{
+    using Clock = std::chrono::steady_clock;
+    fillChannels(Count);
+    warmFont();
+    Clock::time_point start;
+    Clock::time_point end;
+    std::size_t before = 0;
+    std::size_t after = 0;
+    int rows = 0;
+    if (Side == "panel") {
+        auto* panel = new TPanelDBListTvBroadcast(nullptr);
+        panel->SetBounds(0, 0, kWidth, kHeight);
+        panel->show();
+        QApplication::processEvents();
+        before = heapInUse();
+        start = Clock::now();
+        panel->Start();
+        panel->repaint();
+        end = Clock::now();
+        after = heapInUse();
+        rows = panel->ListView->Items->Count();
+        delete panel;
+    } else if (Side == "list") {
+        ChannelModel model;
+        auto* view = new QListView;
+        view->setUniformItemSizes(true);
+        view->setFont(JapaneseGothicFont(16));
+        view->resize(kWidth, kHeight);
+        view->show();
+        QApplication::processEvents();
+        before = heapInUse();
+        start = Clock::now();
+        model.reload();
+        view->setModel(&model);
+        view->setCurrentIndex(model.index(0));
+        view->doItemsLayout();
+        view->repaint();
+        end = Clock::now();
+        after = heapInUse();
+        rows = view->model()->rowCount();
+        delete view;
+    } else if (Side == "tree") {
+        ChannelTableModel model;
+        auto* view = new QTreeView;
+        view->setUniformRowHeights(true);
+        view->setRootIsDecorated(false);
+        view->setFont(JapaneseGothicFont(16));
+        view->resize(kWidth, kHeight);
+        view->show();
+        QApplication::processEvents();
+        before = heapInUse();
+        start = Clock::now();
+        model.reload();
+        view->setModel(&model);
+        const int widths[] = {96, 96, 160, 160};
+        for (int c = 0; c < 4; ++c)
+            view->header()->resizeSection(c, widths[c]);
+        view->setCurrentIndex(model.index(0, 0));
+        view->doItemsLayout();
+        view->repaint();
+        end = Clock::now();
+        after = heapInUse();
+        rows = view->model()->rowCount();
+        delete view;
+    } else {
+        return 2;
+    }
+    if (rows != Count) {
+        std::fprintf(stderr, "%d rows of %d\n", rows, Count);
+        return 1;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    const double kib = after > before ? static_cast<double>(after - before) / 1024.0 : 0.0;
+    std::printf("%.3f %.1f\n", ms, kib);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,12 +342,16 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         DM = new TDM;
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            code = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        if (argc == 4 && std::strcmp(argv[1], "--first-start") == 0) {
+            code = firstStart(argv[2], std::atoi(argv[3]));
+        } else {
+            benchmark::Initialize(&argc, argv);
+            if (benchmark::ReportUnrecognizedArguments(argc, argv))
+                code = 1;
+            else
+                benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
         delete DM;
         DM = nullptr;
     }

@@ -1,11 +1,29 @@
-// Benchmarks, run by hand:
-//   Fetch/Client vs Fetch/Curl: a 64 MiB body from a loopback server, by our
-//     client and by curl (run as a program) against the same server.
+// The HTTP client and the EUC-JP conversion against libcurl and iconv, like
+// for like (scripts/bench.sh pairs them up, one fresh process per side and
+// round, pinned to one CPU):
+//   Fetch/Client vs Fetch/Libcurl: one client (one curl easy handle) fetches a
+//     64 MiB body again and again from the same loopback server in this
+//     process; each fetch delivers the whole body as one new string in memory
+//     (libcurl's write callback appends to a string reserved to the length
+//     the answer announces, as a careful libcurl user writes it).
+//   Fetch/ClientCold vs Fetch/LibcurlCold: the same with a new client (a new
+//     easy handle) for every fetch.
+//   Fetch/CurlProgram: the curl program fetching the body to /dev/null, for
+//     scale.
 //   Fetch/FreshMemory64MiB vs Fetch/FreshBulkMemory64MiB: filling 64 MiB of new
 //     memory, as a plain string and as one made room for by ReserveBulk, for
 //     reading the cold figure.
 //   EucJp/Convert vs EucJp/Iconv: the same 64 MiB of Japanese EUC-JP text to
-//     Shift-JIS, by ConvertEucJp and by iconv.
+//     Shift-JIS into one output buffer that both keep between runs (touched
+//     memory, no allocation on either side).
+//   EucJp/ConvertNew vs EucJp/IconvNew: the same into a new output string per
+//     run, made room for the same way (ReserveBulk) on both sides, as the
+//     client converts a body.
+//   EucJp/...Page: the same four on 64 MiB of a listing page (mostly ASCII).
+// Extra modes for the process comparison (against the iconv program):
+//   NetBench --write-text FILE       writes the 64 MiB text to FILE
+//   NetBench --write-page FILE       writes the 64 MiB page to FILE
+//   NetBench --convert IN OUT        converts IN to OUT with ConvertEucJp
 #include "net/BulkBuffer.h"
 #include "net/EucJp.h"
 #include "net/WinSockVHttpClient.h"
@@ -15,12 +33,16 @@
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <iconv.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -61,6 +83,28 @@ const std::string& japaneseText()
     }();
     return text;
 }
+
+// 64 MiB of a listing page as the site writes it: HTML, mostly ASCII, with
+// Japanese names (some 15 % of the bytes).
+const std::string& japanesePage()
+{
+    static const std::string page = [] {
+        const std::string rows =
+            "<TR><TD class=\"time\">6:00</TD><TD><A href=\"program.php?id=20261215&ch=3\">"
+            "\xA5\xCB\xA5\xE5\xA1\xBC\xA5\xB9\xA1\xA6\xC5\xB7\xB5\xA4</A></TD></TR>\n"  // ニュース・天気
+            "<TR><TD class=\"time\">6:30</TD><TD><A href=\"program.php?id=20261216&ch=3\">"
+            "\xC2\xE7\xB2\xCF\xA5\xC9\xA5\xE9\xA5\xDE \x8E\xB1\x8E\xB2</A></TD></TR>\n";  // 大河ドラマ ｱｲ
+        std::string t;
+        t.reserve(kSize + rows.size());
+        while (t.size() < kSize)
+            t += rows;
+        t.resize(kSize);  // both rows end in ASCII: the cut falls on a character boundary
+        return t;
+    }();
+    return page;
+}
+
+using TextOf = const std::string& (*)();
 
 // Serves the text to every connection with a Content-Length, one at a time.
 class BodyServer {
@@ -177,7 +221,7 @@ void FetchClientCold(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
 }
 
-void FetchCurl(benchmark::State& state)
+void FetchCurlProgram(benchmark::State& state)
 {
     japaneseText();
     const std::string command =
@@ -185,6 +229,71 @@ void FetchCurl(benchmark::State& state)
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("curl failed");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
+}
+
+// libcurl's side: the body into one new string per fetch.
+struct CurlBody {
+    std::string* body = nullptr;
+    CURL* handle = nullptr;
+};
+
+std::size_t curlWrite(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* target = static_cast<CurlBody*>(user);
+    if (target->body->empty()) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(target->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            ReserveBulk(*target->body, static_cast<std::size_t>(length));
+    }
+    target->body->append(data, size * count);
+    return size * count;
+}
+
+CURL* newCurl()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!initialised)
+        std::abort();
+    japaneseText();
+    CURL* handle = curl_easy_init();
+    const std::string url = "http://127.0.0.1:" + std::to_string(server().port()) + "/";
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, curlWrite);
+    return handle;
+}
+
+bool curlFetch(CURL* handle)
+{
+    std::string body;
+    CurlBody target{&body, handle};
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
+    const bool ok = curl_easy_perform(handle) == CURLE_OK && body.size() == japaneseText().size();
+    benchmark::DoNotOptimize(body.data());
+    return ok;
+}
+
+void FetchLibcurl(benchmark::State& state)
+{
+    CURL* handle = newCurl();
+    if (!curlFetch(handle))
+        state.SkipWithError("incomplete body");
+    for (auto _ : state)
+        if (!curlFetch(handle))
+            state.SkipWithError("incomplete body");
+    curl_easy_cleanup(handle);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
+}
+
+void FetchLibcurlCold(benchmark::State& state)
+{
+    newCurl();  // the text and the server before the clock runs
+    for (auto _ : state) {
+        CURL* handle = newCurl();
+        if (!curlFetch(handle))
+            state.SkipWithError("incomplete body");
+        curl_easy_cleanup(handle);
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
 }
 
@@ -211,28 +320,72 @@ void FreshBulkMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
-void EucJpConvert(benchmark::State& state)
+// iconv of the whole text into Out (room for the text); false when refused.
+bool iconvInto(iconv_t cd, const std::string& text, char* out, std::size_t& written)
 {
-    const std::string& text = japaneseText();
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* o = out;
+    std::size_t outLeft = text.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1);
+    written = text.size() - outLeft;
+    return ok;
+}
+
+std::string& touchedOutput()
+{
+    static std::string out(japaneseText().size(), '\0');
+    return out;
+}
+
+void EucJpConvert(benchmark::State& state, TextOf Text)
+{
+    const std::string& text = Text();
+    std::string& out = touchedOutput();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ConvertEucJpInto(text, out.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void EucJpIconv(benchmark::State& state, TextOf Text)
+{
+    const std::string& text = Text();
+    std::string& out = touchedOutput();
+    iconv_t cd = iconv_open("SHIFT_JIS", "EUC-JP");
+    for (auto _ : state) {
+        std::size_t written = 0;
+        if (!iconvInto(cd, text, out.data(), written))
+            state.SkipWithError("iconv refused the text");
+        benchmark::DoNotOptimize(written);
+        benchmark::ClobberMemory();
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void EucJpConvertNew(benchmark::State& state, TextOf Text)
+{
+    const std::string& text = Text();
     for (auto _ : state)
         benchmark::DoNotOptimize(ConvertEucJp(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void EucJpIconv(benchmark::State& state)
+void EucJpIconvNew(benchmark::State& state, TextOf Text)
 {
-    const std::string& text = japaneseText();
+    const std::string& text = Text();
     iconv_t cd = iconv_open("SHIFT_JIS", "EUC-JP");
     for (auto _ : state) {
-        std::string out(text.size(), '\0');
-        char* in = const_cast<char*>(text.data());
-        std::size_t inLeft = text.size();
-        char* o = out.data();
-        std::size_t outLeft = out.size();
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1))
+        std::string out;
+        ReserveBulk(out, text.size());
+        out.resize(text.size());
+        std::size_t written = 0;
+        if (!iconvInto(cd, text, out.data(), written))
             state.SkipWithError("iconv refused the text");
-        out.resize(out.size() - outLeft);
+        out.resize(written);
         benchmark::DoNotOptimize(out);
     }
     iconv_close(cd);
@@ -241,12 +394,67 @@ void EucJpIconv(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(FetchClient)->Name("Fetch/Client")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FetchClientCold)->Name("Fetch/ClientCold")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FetchCurl)->Name("Fetch/Curl")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(FreshMemory)->Name("Fetch/FreshMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(FreshBulkMemory)->Name("Fetch/FreshBulkMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(EucJpConvert)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(EucJpIconv)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(FetchClient)->Name("Fetch/Client")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchClientCold)->Name("Fetch/ClientCold")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchCurlProgram)->Name("Fetch/CurlProgram")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FreshMemory)->Name("Fetch/FreshMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FreshBulkMemory)->Name("Fetch/FreshBulkMemory64MiB")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchLibcurl)->Name("Fetch/Libcurl")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchLibcurlCold)->Name("Fetch/LibcurlCold")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvert, text, &japaneseText)->Name("EucJp/Convert")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconv, text, &japaneseText)->Name("EucJp/Iconv")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvertNew, text, &japaneseText)->Name("EucJp/ConvertNew")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconvNew, text, &japaneseText)->Name("EucJp/IconvNew")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvert, page, &japanesePage)->Name("EucJp/ConvertPage")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconv, page, &japanesePage)->Name("EucJp/IconvPage")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpConvertNew, page, &japanesePage)->Name("EucJp/ConvertNewPage")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EucJpIconvNew, page, &japanesePage)->Name("EucJp/IconvNewPage")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+namespace {
+
+int writeText(const char* path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return out ? 0 : 1;
+}
+
+// What a small conversion program of ours does: read the file, convert, write.
+int convertFile(const char* from, const char* to)
+{
+    std::FILE* in = std::fopen(from, "rb");
+    if (!in)
+        return 1;
+    std::string text;
+    std::fseek(in, 0, SEEK_END);
+    text.resize(static_cast<std::size_t>(std::ftell(in)));
+    std::fseek(in, 0, SEEK_SET);
+    const bool read = std::fread(text.data(), 1, text.size(), in) == text.size();
+    std::fclose(in);
+    if (!read)
+        return 1;
+    const AnsiString converted = ConvertEucJp(text);
+    std::FILE* out = std::fopen(to, "wb");
+    if (!out)
+        return 1;
+    const bool ok = std::fwrite(converted.data(), 1, converted.size(), out) == converted.size();
+    return std::fclose(out) == 0 && ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-text") == 0)
+        return writeText(argv[2], japaneseText());
+    if (argc == 3 && std::strcmp(argv[1], "--write-page") == 0)
+        return writeText(argv[2], japanesePage());
+    if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
+        return convertFile(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

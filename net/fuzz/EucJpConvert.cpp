@@ -1,5 +1,5 @@
-// Any bytes as an EUC-JP body: the conversion must stay in bounds and never
-// grow the text.
+// Any bytes as an EUC-JP body: the conversion must stay in bounds, never
+// grow the text, and give exactly what the byte-by-byte rule gives.
 #include "net/EucJp.h"
 
 #include <cstddef>
@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (ConvertEucJp(text).size() > size)
+    const AnsiString converted = ConvertEucJp(text);
+    if (converted.size() > size || converted != ConvertEucJpPlain(text))
         std::abort();
     return 0;
 }

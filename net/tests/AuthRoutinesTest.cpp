@@ -126,7 +126,7 @@ TEST(Challenge, DigestLineCountsNonces)
     client.Params.Add("q=1");
     TWinSockVHttpClient::ParseChallenge(client.AuthParams,
                                         "WWW-Authenticate: Digest realm=\"r r\", nonce=\"n\", algorithm=MD5");
-    const std::regex shape("Authorization: Digest username=\"u\", realm=\"r r\", nonce=\"n\", uri=\"/p\", "
+    const std::regex shape("Authorization: Digest username=\"u\", realm=\"r r\", nonce=\"n\", uri=\"/p\\?q=1\", "
                            "algorithm=MD5, qop=auth, nc=(\\d{8}), cnonce=\"([0-9a-f]{16})\", "
                            "response=\"([0-9a-f]{32})\"");
     std::smatch m;
@@ -139,6 +139,50 @@ TEST(Challenge, DigestLineCountsNonces)
     ASSERT_TRUE(std::regex_match(second, m, shape)) << second;
     EXPECT_EQ(m[1], "00000002");
     EXPECT_EQ(client.NonceCount, 2);
+}
+
+// The Digest uri is the Request-URI as the request line carries it, and the
+// response is computed over that same text (RFC 2617, 3.2.2).
+TEST(Challenge, DigestUriIsTheRequestUri)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> params;
+        bool proxy;
+        const char* uri;
+    } cases[] = {
+        {"path alone", {}, false, "/dir/index.html"},
+        {"with a query", {"s_hiduke=20261215", "tv=1"}, false, "/dir/index.html?s_hiduke=20261215&tv=1"},
+        {"encoded values", {"q=a b&c"}, false, "/dir/index.html?q=a%20b%26c"},
+        {"through a proxy", {"tv=1"}, true, "http://listing.example/dir/index.html?tv=1"},
+    };
+    for (const Case& c : cases) {
+        for (const bool sent : {false, true}) {
+            TWinSockVHttpClient client;
+            client.UserName = "Mufasa";
+            client.Password = "Circle Of Life";
+            client.Method = "GET";
+            client.Host = "listing.example";
+            client.Path = "/dir/index.html";
+            client.UseProxy = c.proxy;
+            for (const char* param : c.params)
+                client.Params.Add(param);
+            if (sent)
+                client.RequestLines.Add("GET " + client.RequestUri() +
+                                        TWinSockVHttpClient::EncodeParams(client.Params) + " HTTP/1.0");
+            client.AuthParams.Add("realm=testrealm@host.com");
+            client.AuthParams.Add("nonce=dcd98b7102dd2f0e8b11d0f600bfb0c093");
+            const std::string line = client.DigestHeader();
+            EXPECT_NE(line.find(std::string(", uri=\"") + c.uri + "\","), std::string::npos) << c.what << ": " << line;
+            // The answer a server computes from that uri.
+            const std::string ha1 = MD5Hex("Mufasa:testrealm@host.com:Circle Of Life");
+            const std::string ha2 = MD5Hex(std::string("GET:") + c.uri);
+            client.NonceCount = 0;
+            const std::string expected = MD5Hex(ha1 + ":dcd98b7102dd2f0e8b11d0f600bfb0c093:00000001:" +
+                                                client.CNonce + ":auth:" + ha2);
+            EXPECT_EQ(client.DigestResponse(), expected) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <iconv.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,66 @@ TEST(EucJp, Convert)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConvertEucJp(c.euc), c.sjis);
+}
+
+// Random bytes, long and short, dense and sparse in bytes above 0x7F and cut
+// at every length around the eight-byte steps: the fast conversion must equal
+// the byte-by-byte rule exactly.
+TEST(EucJp, EqualsTheByteByByteRuleOnRandomBytes)
+{
+    std::mt19937 random(20261215);
+    struct Mix {
+        int highPercent;
+        unsigned char firstHigh;  // the smallest byte drawn above 0x7F
+    } mixes[] = {{0, 0x80}, {3, 0x80}, {30, 0x80}, {100, 0x80}, {50, 0x8E}, {10, 0xA0}};
+    for (const Mix& mix : mixes)
+        for (std::size_t size : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 64u, 1000u, 65537u}) {
+            std::string text(size, '\0');
+            for (char& c : text) {
+                const bool high = static_cast<int>(random() % 100) < mix.highPercent;
+                c = static_cast<char>(high ? mix.firstHigh + random() % (256u - mix.firstHigh) : random() % 0x80);
+            }
+            ASSERT_EQ(ConvertEucJp(text), ConvertEucJpPlain(text))
+                << "size " << size << ", " << mix.highPercent << "% high from 0x" << std::hex << int(mix.firstHigh);
+            // Every start and end inside a short text, so each byte is met at each place of an eight-byte step.
+            if (size == 31)
+                for (std::size_t from = 0; from < size; ++from)
+                    for (std::size_t to = from; to <= size; ++to) {
+                        const std::string_view part = std::string_view(text).substr(from, to - from);
+                        ASSERT_EQ(ConvertEucJp(part), ConvertEucJpPlain(part)) << from << ".." << to;
+                    }
+        }
+}
+
+// Random valid text, as the site writes it (ASCII runs, kanji and kana,
+// half-width kana), equals iconv's conversion.
+TEST(EucJp, EqualsIconvOnRandomJapaneseText)
+{
+    std::vector<std::string> characters;
+    for (unsigned row = 0xA1; row <= 0xF4; ++row)
+        for (unsigned cell = 0xA1; cell <= 0xFE; ++cell) {
+            const std::string euc{static_cast<char>(row), static_cast<char>(cell)};
+            if (iconvConvert("SHIFT_JIS", "EUC-JP", euc))
+                characters.push_back(euc);
+        }
+    for (unsigned kana = 0xA1; kana <= 0xDF; ++kana)
+        characters.push_back(std::string{'\x8E', static_cast<char>(kana)});
+    std::mt19937 random(1215);
+    for (int text = 0; text < 50; ++text) {
+        std::string euc;
+        while (euc.size() < 4000) {
+            if (random() % 2 == 0) {
+                const std::size_t run = random() % 20;
+                for (std::size_t i = 0; i < run; ++i)
+                    euc += static_cast<char>(0x20 + random() % 0x5F);
+            } else {
+                euc += characters[random() % characters.size()];
+            }
+        }
+        const auto expected = iconvConvert("SHIFT_JIS", "EUC-JP", euc);
+        ASSERT_TRUE(expected.has_value());
+        ASSERT_EQ(ConvertEucJp(euc), *expected) << "text " << text;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "net/HttpLocation.h"
 #include "net/MD5.h"
 #include "net/WinSockVHttpClient.h"
 #include "net/tests/support/TestHttpServer.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -295,7 +298,7 @@ std::string checkDigest(const std::string& request, const std::string& password)
     for (auto it = std::sregex_iterator(params.begin(), params.end(), pair); it != std::sregex_iterator(); ++it)
         p[(*it)[1]] = (*it)[3].matched ? (*it)[3].str() : (*it)[2].str();
     if (p["username"] != "user" || p["realm"] != "test realm" || p["nonce"] != "abc123" || p["qop"] != "auth" ||
-        p["algorithm"] != "MD5" || p["nc"] != "00000001" || p["uri"] != "/p")
+        p["algorithm"] != "MD5" || p["nc"] != "00000001" || p["uri"] != m[1].str())
         return "unexpected parameters: " + params;
     if (!std::regex_match(p["cnonce"], std::regex("[0-9a-f]{16}")))
         return "bad cnonce " + p["cnonce"];
@@ -335,7 +338,7 @@ TEST_F(HttpClientTest, DigestChallenge)
         http.Host = "127.0.0.1";
         http.Port = server.port();
         http.Path = "/p";
-        http.Params.Add("q=1");  // in the request line, not in the Digest uri
+        http.Params.Add("q=1");  // in the request line and in the Digest uri alike
         http.UserName = "user";
         http.Password = c.password;
         http.Get();
@@ -348,14 +351,23 @@ TEST_F(HttpClientTest, DigestChallenge)
     }
 }
 
+// Answers every request with a redirect to Location.
+nettest::Script redirectTo(std::string location, std::string status = "302 Found")
+{
+    return answer(response(status, "moved", true, "Location: " + location + "\r\n"));
+}
+
 TEST_F(HttpClientTest, Failures)
 {
+    // Redirects to /r1, /r2, ... one more for each connection: never a loop.
+    auto hops = std::make_shared<std::atomic<int>>(0);
     struct Case {
         const char* what;
         nettest::Script script;
         const char* host;
         std::size_t limit;
         int code;
+        int idleMs = 0;
     } cases[] = {
         {"refused", nullptr, "127.0.0.1", 0, ECONNREFUSED},
         {"unknown host", nullptr, "nowhere.invalid", 0, kLookupNotFound},
@@ -384,6 +396,55 @@ TEST_F(HttpClientTest, Failures)
          answer(response("401 Unauthorized", "", true, "WWW-Authenticate: Negotiate\r\n")),
          "127.0.0.1", 0, kHttpErrorAuthNotAnswered},
         {"closed without an answer", [](Connection& c) { c.readRequest(); }, "127.0.0.1", 0, kHttpErrorNoResponse},
+        {"short body, clean close",
+         [](Connection& c) {
+             c.readRequest();
+             c.send(response("200 OK", std::string(100, 'x')).substr(0, 60));
+         },
+         "127.0.0.1", 0, kHttpErrorShortBody},
+        {"headers announcing a length, then the close",
+         answer(response("200 OK", "", false, "Content-Length: 5\r\n")), "127.0.0.1", 0, kHttpErrorShortBody},
+        {"close inside headers announcing a length", answer("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n"),
+         "127.0.0.1", 0, kHttpErrorShortBody},
+        {"silent after the accept", [](Connection& c) { c.waitForClose(); }, "127.0.0.1", 0, kHttpErrorTimedOut,
+         100},
+        {"silent after the request",
+         [](Connection& c) {
+             c.readRequest();
+             c.waitForClose();
+         },
+         "localhost", 0, kHttpErrorTimedOut, 100},
+        {"stalled in the body",
+         [](Connection& c) {
+             c.readRequest();
+             c.send(response("200 OK", std::string(100, 'x')).substr(0, 60));
+             c.waitForClose();
+         },
+         "127.0.0.1", 0, kHttpErrorTimedOut, 100},
+        {"redirect loop", redirectTo("/p"), "127.0.0.1", 0, kHttpErrorRedirect},
+        {"redirect loop over two paths",
+         [](Connection& c) {
+             const bool first = c.readRequest().starts_with("GET / ");
+             c.send(response("302 Found", "moved", true, first ? "Location: /b\r\n" : "Location: /\r\n"));
+         },
+         "127.0.0.1", 0, kHttpErrorRedirect},
+        {"sixth redirect",
+         [hops](Connection& c) {
+             c.readRequest();
+             c.send(response("301 Moved Permanently", "moved", true,
+                             "Location: /r" + std::to_string(++*hops) + "\r\n"));
+         },
+         "127.0.0.1", 0, kHttpErrorRedirect},
+        {"redirect to https", redirectTo("https://127.0.0.1/"), "127.0.0.1", 0, kHttpErrorRedirect},
+        {"redirect to another scheme", redirectTo("ftp://127.0.0.1/"), "127.0.0.1", 0, kHttpErrorRedirect},
+        {"redirect to a bad host", redirectTo("http://bad_host/"), "127.0.0.1", 0, kHttpErrorRedirect},
+        {"redirect to a bad port", redirectTo("http://127.0.0.1:70000/"), "127.0.0.1", 0, kHttpErrorRedirect},
+        {"redirect without a Location", answer(response("307 Temporary Redirect", "")), "127.0.0.1", 0,
+         kHttpErrorRedirect},
+        {"no route to the address", nullptr, "255.255.255.255", 0, ENETUNREACH},
+        {"host with a line break", nullptr, "127.0.0.1\r\nX-Injected: yes", 0, kHttpErrorBadHost},
+        {"host with a blank", nullptr, "127.0.0.1 x", 0, kHttpErrorBadHost},
+        {"empty host", nullptr, "", 0, kHttpErrorBadHost},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TestHttpServer> server;
@@ -400,7 +461,9 @@ TEST_F(HttpClientTest, Failures)
         http.Path = "/";
         if (c.limit)
             http.MaxResponseSize = c.limit;
+        http.IdleTimeoutMs = c.idleMs;
         http.Get();
+        EXPECT_TRUE(events.events.empty()) << c.what << ": reported inside Get";
         PUMP_UNTIL(!events.events.empty());
         settle();
         ASSERT_FALSE(events.events.empty());
@@ -413,6 +476,7 @@ TEST_F(HttpClientTest, Failures)
             << c.what;
         EXPECT_FALSE(http.Connected) << c.what;
     }
+    EXPECT_EQ(hops->load(), kMaxRedirects + 1) << "five redirects followed, the sixth refused";
 }
 
 TEST_F(HttpClientTest, GetWhileTheConnectionIsUnderWayStartsOver)
@@ -467,6 +531,319 @@ TEST_F(HttpClientTest, FreedFromItsHandlerOrWithARequestOpen)
     open.reset();
     settle();
     EXPECT_EQ(received, 1);
+}
+
+TEST_F(HttpClientTest, RedirectIsFollowedToThePage)
+{
+    struct Case {
+        const char* what;
+        const char* status;
+        std::string location;  // %P: the second server's port
+        bool toSecond;
+        std::string firstLine;
+        std::string hostName;
+    } cases[] = {
+        {"301 absolute", "301 Moved Permanently", "http://127.0.0.1:%P/new?x=1", true, "GET /new?x=1 HTTP/1.0",
+         "127.0.0.1"},
+        {"302 relative name", "302 Found", "next.php", false, "GET /dir/next.php HTTP/1.0", "127.0.0.1"},
+        {"303 absolute path", "303 See Other", "/top?y=2", false, "GET /top?y=2 HTTP/1.0", "127.0.0.1"},
+        {"307 query only", "307 Temporary Redirect", "?z=3", false, "GET /dir/a.php?z=3 HTTP/1.0", "127.0.0.1"},
+        {"308 to a name", "308 Permanent Redirect", "http://localhost:%P/l", true, "GET /l HTTP/1.0", "localhost"},
+    };
+    for (const Case& c : cases) {
+        TestHttpServer second({answer(response("200 OK", "second page"))});
+        std::string location = c.location;
+        if (const auto at = location.find("%P"); at != std::string::npos)
+            location.replace(at, 2, std::to_string(second.port()));
+        TestHttpServer first({redirectTo(location, c.status), answer(response("200 OK", "first page"))});
+        TWinSockVHttpClient http;
+        HttpLog events;
+        events.attach(http);
+        http.Host = "127.0.0.1";
+        http.Port = first.port();
+        http.Path = "/dir/a.php";
+        http.Params.Add("q=1");
+        http.Get();
+        PUMP_UNTIL(events.has("disconnected") && events.events.size() >= 2);
+        settle();
+        EXPECT_EQ(events.events[0], c.toSecond ? "received second page" : "received first page") << c.what;
+        EXPECT_EQ(http.Response.StatusCode, 200) << c.what;
+        const TestHttpServer& target = c.toSecond ? second : first;
+        const auto requests = target.requests();
+        ASSERT_FALSE(requests.empty()) << c.what;
+        EXPECT_EQ(requests.back(), c.firstLine + "\r\nHost: " + c.hostName + ":" + std::to_string(target.port()) +
+                                       "\r\n" + kTail)
+            << c.what;
+        EXPECT_EQ(first.requests()[0].substr(0, 25), "GET /dir/a.php?q=1 HTTP/1") << c.what;
+        // The owner's settings are as he left them.
+        EXPECT_EQ(http.Host, "127.0.0.1") << c.what;
+        EXPECT_EQ(http.Port, first.port()) << c.what;
+        EXPECT_EQ(http.Path, "/dir/a.php") << c.what;
+    }
+}
+
+TEST_F(HttpClientTest, RedirectChainOfTwoThenTheNextGetStartsFromTheOwnersHost)
+{
+    TestHttpServer second({
+        redirectTo("/final"),
+        answer(response("200 OK", "final page")),
+    });
+    TestHttpServer first({
+        redirectTo("http://localhost:" + std::to_string(second.port()) + "/hop", "301 Moved Permanently"),
+        answer(response("200 OK", "own page")),
+    });
+    aim(first);
+    client.Get();
+    PUMP_UNTIL(log.has("received final page"));
+    EXPECT_EQ(second.requests().size(), 2u);
+    client.OnReceived = [&](TObject*, const AnsiString& body) { log.events.push_back("again " + body); };
+    client.Get();
+    PUMP_UNTIL(log.has("again own page"));
+    EXPECT_EQ(first.requests().size(), 2u);
+    EXPECT_EQ(std::count_if(log.events.begin(), log.events.end(),
+                            [](const std::string& e) { return e.starts_with("error"); }),
+              0);
+}
+
+TEST_F(HttpClientTest, CredentialsAreNotSentWhereARedirectLeads)
+{
+    TestHttpServer other({answer(response("200 OK", "elsewhere"))});
+    TestHttpServer own({redirectTo("http://localhost:" + std::to_string(other.port()) + "/x")});
+    aim(own);
+    client.AuthScheme = asBasic;
+    client.UserName = "user";
+    client.Password = "pass";
+    client.Get();
+    PUMP_UNTIL(log.has("received elsewhere"));
+    ASSERT_EQ(own.requests().size(), 1u);
+    EXPECT_NE(own.requests()[0].find("Authorization: Basic"), std::string::npos);
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_EQ(other.requests()[0].find("Authorization"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, GetDuringAnOpenRequestOnAKeptOpenConnectionConnectsAnew)
+{
+    TestHttpServer server({
+        [](Connection& c) {
+            c.readRequest();
+            c.send(response("200 OK", "zero", true, "Connection: Keep-Alive\r\n"));
+            c.readRequest();  // the request that stays open: no answer
+            c.send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nstart of an");
+            c.waitForClose();
+        },
+        answer(response("200 OK", "second")),
+    });
+    aim(server);
+    client.Get();
+    PUMP_UNTIL(log.has("received zero"));
+    client.Path = "/open";
+    client.Get();  // written on the kept-open connection
+    PUMP_UNTIL(client.ReceivedBytes() > 0);
+    client.Path = "/second";
+    client.Get();
+    PUMP_UNTIL(log.has("received second"));
+    settle();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"received zero", "received second", "disconnected"}));
+    EXPECT_EQ(server.connections(), 2);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[1].starts_with("GET /open ")) << requests[1];
+    EXPECT_TRUE(requests[2].starts_with("GET /second ")) << requests[2];
+}
+
+TEST_F(HttpClientTest, RetryFromOnErrorDoesNotNest)
+{
+    // A retriever retries from its error handler; with a failure found at once
+    // that must not call the handler again from inside itself.
+    client.Host = "255.255.255.255";
+    client.Port = 80;
+    int depth = 0;
+    int deepest = 0;
+    int errors = 0;
+    client.OnError = [&](TObject*, int) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (++errors < 4)
+            client.Get();
+        --depth;
+    };
+    client.Get();
+    EXPECT_EQ(errors, 0);
+    PUMP_UNTIL(errors == 4);
+    EXPECT_EQ(deepest, 1);
+}
+
+TEST_F(HttpClientTest, ProgressWhileTheAnswerArrives)
+{
+    const std::string bytes = response("200 OK", "a body sent byte by byte");
+    TestHttpServer server({[&](Connection& c) {
+        c.readRequest();
+        c.sendSlowly(bytes);
+        c.waitForClose();
+    }});
+    aim(server);
+    std::vector<std::size_t> seen;
+    client.OnProgress = [&](TObject*) {
+        seen.push_back(client.ReceivedBytes());
+        log.events.push_back("progress");
+    };
+    client.Get();
+    PUMP_UNTIL(log.has("received a body sent byte by byte"));
+    settle();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a notice without new bytes";
+    EXPECT_EQ(seen.back(), bytes.size());
+    EXPECT_EQ(client.ReceivedBytes(), bytes.size());
+    EXPECT_EQ(log.events.back(), "received a body sent byte by byte") << "no progress after the page";
+}
+
+TEST_F(HttpClientTest, FreedInAnyStateReportsNothingMore)
+{
+    struct Case {
+        const char* what;
+        nettest::Script script;
+        const char* host;
+        // Frees the client from inside this event ("" frees it right after Get).
+        const char* freeIn;
+    } cases[] = {
+        {"failure queued inside Get", nullptr, "bad host", ""},
+        {"connect failure queued", nullptr, "255.255.255.255", ""},
+        {"time-out running", [](Connection& c) { c.waitForClose(); }, "127.0.0.1", ""},
+        {"from the time-out's OnError", [](Connection& c) { c.waitForClose(); }, "127.0.0.1", "error"},
+        {"from OnProgress",
+         [](Connection& c) {
+             c.readRequest();
+             c.send(response("200 OK", "page"));
+         },
+         "127.0.0.1", "progress"},
+        {"from OnProgress of a redirect", redirectTo("/elsewhere"), "127.0.0.1", "progress"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TestHttpServer> server;
+        if (c.script)
+            server = std::make_unique<TestHttpServer>(std::vector<nettest::Script>{c.script});
+        auto http = std::make_unique<TWinSockVHttpClient>();
+        std::vector<std::string> events;
+        const std::string freeIn = c.freeIn;
+        const auto note = [&](const std::string& e) {
+            events.push_back(e);
+            if (e.starts_with(freeIn))
+                http.reset();
+        };
+        http->OnReceived = [&](TObject*, const AnsiString&) { note("received"); };
+        http->OnError = [&](TObject*, int) { note("error"); };
+        http->OnProgress = [&](TObject*) { note("progress"); };
+        http->OnDisconnected = [&](TObject*) { note("disconnected"); };
+        http->Host = c.host;
+        http->Port = server ? server->port() : 80;
+        http->Path = "/";
+        http->IdleTimeoutMs = 50;
+        http->Get();
+        if (freeIn.empty()) {
+            if (server) {
+                PUMP_UNTIL(server->connections() == 1);
+            }
+            http.reset();
+        }
+        PUMP_UNTIL(!http);
+        testsupport::pumpFor(std::chrono::milliseconds(150));
+        const std::vector<std::string> expected =
+            freeIn.empty() ? std::vector<std::string>{} : std::vector<std::string>{freeIn};
+        EXPECT_EQ(events, expected) << c.what;
+    }
+}
+
+// Resident and peak resident size of this process, in bytes, from /proc/self/status.
+std::size_t statusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field + ":"))
+            return std::stoull(line.substr(field.size() + 1)) * 1024;
+    return 0;
+}
+
+TEST_F(HttpClientTest, CappedEndlessAnswerHoldsAtMostTwiceTheCapAndGivesItBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory on purpose";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory on purpose";
+#endif
+#endif
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::size_t cap = 48 * kMiB;
+    TestHttpServer server({[](Connection& c) {
+        c.readRequest();
+        c.send("HTTP/1.0 200 OK\r\n\r\n");
+        c.sendForever(std::string(64 * 1024, 'x'));
+    }});
+    aim(server);
+    client.MaxResponseSize = cap;
+    const std::size_t before = statusBytes("VmRSS");
+    // Starts the peak count afresh (Linux 4.0 and later).
+    const bool peakReset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+    client.Get();
+    PUMP_UNTIL(!log.events.empty());
+    EXPECT_EQ(log.events[0], "error " + std::to_string(kHttpErrorResponseTooLarge));
+    const std::size_t after = statusBytes("VmRSS");
+    const std::size_t peak = statusBytes("VmHWM");
+    EXPECT_LT(after, before + 8 * kMiB) << "before " << before / kMiB << " MiB, after " << after / kMiB << " MiB";
+    if (peakReset) {
+        EXPECT_LT(peak, before + 2 * cap + 16 * kMiB)
+            << "before " << before / kMiB << " MiB, peak " << peak / kMiB << " MiB";
+    }
+    RecordProperty("rss_before_kib", std::to_string(before / 1024));
+    RecordProperty("rss_peak_kib", std::to_string(peak / 1024));
+    RecordProperty("rss_after_kib", std::to_string(after / 1024));
+    std::printf("resident: before %zu KiB, peak %zu KiB, after %zu KiB\n", before / 1024, peak / 1024, after / 1024);
+}
+
+TEST(HttpLocationTest, ResolvedAgainstTheRequest)
+{
+    const THttpTarget base{"site.example", 8080, "/dir/page.php?a=1"};
+    struct Case {
+        const char* location;
+        bool followed;
+        THttpTarget target;
+    } cases[] = {
+        {"/other?x=2", true, {"site.example", 8080, "/other?x=2"}},
+        {"next.php", true, {"site.example", 8080, "/dir/next.php"}},
+        {"../up.php?q", true, {"site.example", 8080, "/up.php?q"}},
+        {"./same/../x", true, {"site.example", 8080, "/dir/x"}},
+        {"?b=2", true, {"site.example", 8080, "/dir/page.php?b=2"}},
+        {"/a/b/../../c#part", true, {"site.example", 8080, "/c"}},
+        {"  /padded  ", true, {"site.example", 8080, "/padded"}},
+        {"http://other.example/p?q=1", true, {"other.example", 80, "/p?q=1"}},
+        {"HTTP://Other.Example:81", true, {"Other.Example", 81, "/"}},
+        {"http://127.0.0.1:8000?x", true, {"127.0.0.1", 8000, "/?x"}},
+        {"http://h.example:/p", true, {"h.example", 80, "/p"}},
+        {"//cdn.example/x", true, {"cdn.example", 80, "/x"}},
+        {"https://site.example/", false, {}},
+        {"ftp://site.example/", false, {}},
+        {"javascript:alert(1)", false, {}},
+        {"http://user:pw@site.example/", false, {}},
+        {"http://bad host/", false, {}},
+        {"http://-bad.example/", false, {}},
+        {"http://site.example:0/", false, {}},
+        {"http://site.example:65536/", false, {}},
+        {"http://site.example:8o/", false, {}},
+        {"http:///nohost", false, {}},
+        {"/a b", false, {}},
+        {"/a\rX-Injected: 1", false, {}},
+        {"/a\x7F", false, {}},
+    };
+    for (const Case& c : cases) {
+        THttpTarget got{"untouched", 1, "/untouched"};
+        EXPECT_EQ(ResolveLocation(c.location, base, got), c.followed) << c.location;
+        const THttpTarget& expected = c.followed ? c.target : THttpTarget{"untouched", 1, "/untouched"};
+        EXPECT_EQ(got.Host, expected.Host) << c.location;
+        EXPECT_EQ(got.Port, expected.Port) << c.location;
+        EXPECT_EQ(got.PathAndQuery, expected.PathAndQuery) << c.location;
+    }
 }
 
 }  // namespace

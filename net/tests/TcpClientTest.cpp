@@ -128,6 +128,32 @@ TEST_F(TcpClientTest, RefusedConnectionOnADottedHost)
     EXPECT_FALSE(client.Resolved) << "a dotted host needs no lookup";
 }
 
+TEST_F(TcpClientTest, FailureFoundInsideOpenIsReportedFromTheEventLoop)
+{
+    // A broadcast or multicast address: connect() fails at once (ENETUNREACH).
+    for (const char* host : {"255.255.255.255", "224.0.0.1"}) {
+        TWinSockVClient client;
+        TcpLog log;
+        log.attach(client);
+        client.Host = host;
+        client.Port = 80;
+        client.Open();
+        EXPECT_TRUE(log.events.empty()) << host << ": reported inside Open";
+        PUMP_UNTIL(!log.events.empty());
+        testsupport::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(log.events, std::vector<std::string>{"error " + std::to_string(ENETUNREACH)}) << host;
+
+        // Not for an Open that was closed or started over before the event loop came back.
+        log.events.clear();
+        client.Open();
+        client.Close();
+        client.Open();
+        PUMP_UNTIL(!log.events.empty());
+        testsupport::pumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(log.events, std::vector<std::string>{"error " + std::to_string(ENETUNREACH)}) << host;
+    }
+}
+
 TEST_F(TcpClientTest, SecondOpenUsesTheRememberedAddress)
 {
     TestHttpServer server({[](Connection& c) { c.waitForClose(); }});

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTimerEvent>
+
+#include <map>
 
 namespace {
 
@@ -41,8 +44,35 @@ public:
         return true;
     }
 
+    void setWindowTimer(std::uintptr_t id, unsigned elapse)
+    {
+        killWindowTimer(id);
+        timers_[id] = startTimer(static_cast<int>(elapse), Qt::PreciseTimer);
+    }
+
+    void killWindowTimer(std::uintptr_t id)
+    {
+        const auto it = timers_.find(id);
+        if (it == timers_.end())
+            return;
+        QObject::killTimer(it->second);
+        timers_.erase(it);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* e) override
+    {
+        for (const auto& [id, timer] : timers_)
+            if (timer == e->timerId()) {
+                // As above: the procedure may destroy the window.
+                window_->Send(WM_TIMER, id, 0);
+                return;
+            }
+    }
+
 private:
     TMessageWindow* window_;
+    std::map<std::uintptr_t, int> timers_;  // id -> Qt's timer id
 };
 
 TMessageWindow::TMessageWindow(TWndMethod WndProc) : receiver_(new Receiver(this)), wndProc_(std::move(WndProc)) {}
@@ -69,4 +99,14 @@ std::intptr_t TMessageWindow::Send(unsigned Msg, std::uintptr_t WParam, std::int
     else
         DefWindowProc(message);
     return message.Result;
+}
+
+void TMessageWindow::SetTimer(std::uintptr_t Id, unsigned Elapse)
+{
+    receiver_->setWindowTimer(Id, Elapse);
+}
+
+void TMessageWindow::KillTimer(std::uintptr_t Id)
+{
+    receiver_->killWindowTimer(Id);
 }

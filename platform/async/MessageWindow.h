@@ -2,7 +2,8 @@
 // TMessageWindow: a hidden window on the Qt event loop. Posted messages reach
 // its window procedure from the event loop, one at a time, on the thread that
 // created it, after the handler that posted them has returned. A message still
-// queued when the window is destroyed is dropped.
+// queued when the window is destroyed is dropped. Timers of the window send it
+// WM_TIMER messages the same way, and stop when it is destroyed.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,9 @@ struct TMessage {
     std::intptr_t LParam = 0;
     std::intptr_t Result = 0;
 };
+
+// A timer's message: WParam the timer's id, LParam 0.
+constexpr unsigned WM_TIMER = 0x113;
 
 using TWndMethod = std::function<void(TMessage& Message)>;
 
@@ -41,6 +45,11 @@ public:
     void Post(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam);
     // Hands the message to the window procedure at once and returns its result.
     std::intptr_t Send(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam);
+    // Starts timer Id, or starts it over when it runs: WM_TIMER with WParam Id
+    // every Elapse milliseconds, from the event loop, until KillTimer.
+    void SetTimer(std::uintptr_t Id, unsigned Elapse);
+    // Stops timer Id; a WM_TIMER of it that is due but not handled yet is dropped.
+    void KillTimer(std::uintptr_t Id);
 
 private:
     class Receiver;

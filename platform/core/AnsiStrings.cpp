@@ -41,8 +41,13 @@ static bool parseInt(std::string_view S, int& out)
         S.remove_prefix(1);
     while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ')
         S.remove_suffix(1);
-    if (!S.empty() && S.front() == '+')
+    // One sign at most: "+-3" is no number (the digits reader below takes a
+    // single "-" only).
+    if (!S.empty() && S.front() == '+') {
         S.remove_prefix(1);
+        if (!S.empty() && (S.front() == '-' || S.front() == '+'))
+            return false;
+    }
     if (S.empty())
         return false;
     long long value = 0;

@@ -45,6 +45,12 @@ int TStringList::AddObject(const AnsiString& S, TObject* Object)
     return Count() - 1;
 }
 
+void TStringList::Reserve(int Count)
+{
+    if (Count > 0)
+        lines_.reserve(static_cast<std::size_t>(Count));
+}
+
 void TStringList::Insert(int Index, const AnsiString& S)
 {
     if (Index < 0 || Index > Count())

@@ -21,6 +21,8 @@ public:
 
     int Add(const AnsiString& S);
     int AddObject(const AnsiString& S, TObject* Object);
+    // Makes room for Count lines in all, so that adding up to them moves no line.
+    void Reserve(int Count);
     void Insert(int Index, const AnsiString& S);
     void Delete(int Index);
     void Clear();

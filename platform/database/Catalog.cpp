@@ -147,7 +147,9 @@ TDBTable* TDBTables::Items(std::string_view Name) const
     for (const auto& t : tables_)
         if (SameText(t->Name, Name))
             return t.get();
-    throw EDatabaseError("The database has no table \"" + std::string(Name) + "\"");
+    const std::string path = connection_ ? std::string(connection_->DataSource()) : std::string();
+    throw EDatabaseError(TDatabaseFault::SchemaMissing, path, "no such table: " + std::string(Name),
+                         "The database has no table \"" + std::string(Name) + "\"");
 }
 
 void TDBTables::Append(std::unique_ptr<TDBTable> Table)

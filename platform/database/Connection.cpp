@@ -7,12 +7,14 @@
 #include <iconv.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -113,6 +115,40 @@ void bindParams(sqlite3_stmt* st, const std::vector<TJetParam>& params)
     }
 }
 
+// The kind of an SQLite result code (extended or primary), as far as the
+// user can act on it. SQLite has no code of its own for a missing table or
+// column; its message tells.
+TDatabaseFault faultOf(int rc, std::string_view message)
+{
+    if (rc == SQLITE_READONLY_DIRECTORY)
+        return TDatabaseFault::CannotOpen;
+    switch (rc & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return TDatabaseFault::CannotOpen;
+    case SQLITE_READONLY:
+        return TDatabaseFault::ReadOnly;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return TDatabaseFault::NotADatabase;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return TDatabaseFault::Locked;
+    case SQLITE_FULL:
+        return TDatabaseFault::DiskFull;
+    case SQLITE_IOERR:
+        return TDatabaseFault::IoError;
+    case SQLITE_ERROR:
+        if (message.rfind("no such table", 0) == 0 || message.rfind("no such column", 0) == 0 ||
+            message.find("has no column named") != std::string_view::npos)
+            return TDatabaseFault::SchemaMissing;
+        return TDatabaseFault::Other;
+    default:
+        return TDatabaseFault::Other;
+    }
+}
+
 bool onlySeparators(const char* tail)
 {
     for (; tail && *tail; ++tail)
@@ -176,6 +212,45 @@ TDBConnectionParams ParseConnectionString(std::string_view ConnectionString)
     return params;
 }
 
+// ---- TDBSharedBusyWait
+
+namespace {
+thread_local TDBSharedBusyWait* currentWait = nullptr;
+}  // namespace
+
+TDBSharedBusyWait::TDBSharedBusyWait(int TimeoutMs)
+    : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs)), outer_(currentWait)
+{
+    currentWait = this;
+}
+
+TDBSharedBusyWait::~TDBSharedBusyWait() { currentWait = outer_; }
+
+TDBSharedBusyWait* TDBSharedBusyWait::Current() { return currentWait; }
+
+int TDBSharedBusyWait::Handler(void* Data, int Count)
+{
+    auto* wait = static_cast<TDBSharedBusyWait*>(Data);
+    // A connection kept open past its wait's life waits no more.
+    if (wait != currentWait)
+        return 0;
+    if (Count == 0)
+        ++wait->busy_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= wait->deadline_) {
+        if (Count == 0)
+            ++wait->gaveUp_;
+        return 0;
+    }
+    // Short sleeps at first, as SQLite's own timeout does, so that a lock
+    // held only for a moment costs little.
+    static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int stepCount = static_cast<int>(sizeof steps / sizeof steps[0]);
+    const auto step = std::chrono::milliseconds(steps[Count < stepCount ? Count : stepCount - 1]);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, wait->deadline_ - now));
+    return 1;
+}
+
 // ---- TDBConnection
 
 TDBConnection::TDBConnection() = default;
@@ -184,44 +259,66 @@ TDBConnection::~TDBConnection() { Close(); }
 
 void TDBConnection::Fail(std::string_view Context) const
 {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "not open";
-    throw EDatabaseError(std::string(Context) + " (database \"" + dataSource_ + "\"): " + message);
+    if (!db_)
+        notOpen();
+    Raise(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), Context);
+}
+
+void TDBConnection::Raise(int ResultCode, const std::string& message, std::string_view Context) const
+{
+    throw EDatabaseError(faultOf(ResultCode, message), dataSource_, message,
+                         std::string(Context) + " (database \"" + dataSource_ + "\"): " + message);
+}
+
+void TDBConnection::notOpen() const
+{
+    if (openFailure_)
+        throw EDatabaseError(*openFailure_, openFailure_->Task(),
+                             std::string("The database is not open: ") + openFailure_->what());
+    throw EDatabaseError(TDatabaseFault::CannotOpen, dataSource_, "not open", "The database is not open");
 }
 
 void TDBConnection::openFile(int Flags)
 {
     Close();
-    openError_.clear();
+    openFailure_.reset();
     try {
         const TDBConnectionParams params = ParseConnectionString(ConnectionString);
         dataSource_ = params.DataSource;
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(params.DataSource.c_str(), &db, Flags, nullptr);
         if (rc != SQLITE_OK) {
+            const int code = db ? sqlite3_extended_errcode(db) : rc;
             const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
-            throw EDatabaseError("Cannot open the database \"" + params.DataSource + "\": " + message);
+            throw EDatabaseError(faultOf(code, message), params.DataSource, message,
+                                 "Cannot open the database \"" + params.DataSource + "\": " + message);
         }
         db_ = db;
         // Double-quoted texts are values in our dialect; never let SQLite take
         // an unknown one for a name or the other way round.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        sqlite3_busy_timeout(db_, DatabaseBusyTimeoutMs);
+        if (TDBSharedBusyWait* shared = TDBSharedBusyWait::Current())
+            sqlite3_busy_handler(db_, &TDBSharedBusyWait::Handler, shared);
+        else
+            sqlite3_busy_timeout(db_, DatabaseBusyTimeoutMs);
         // Opening is lazy; reading the schema shows at once whether the file
         // is a database and whether another process holds it locked.
         sqlite3_stmt* st = nullptr;
         int vrc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
         if (vrc == SQLITE_OK)
             vrc = sqlite3_step(st);
+        const int code = sqlite3_extended_errcode(db_);
         const std::string message = sqlite3_errmsg(db_);
         sqlite3_finalize(st);
         if (vrc != SQLITE_ROW) {
             Close();
-            throw EDatabaseError("Cannot open the database \"" + params.DataSource + "\": " + message);
+            throw EDatabaseError(faultOf(code, message), params.DataSource, message,
+                                 "Cannot open the database \"" + params.DataSource + "\": " + message);
         }
     } catch (const EDatabaseError& e) {
-        openError_ = e.what();
+        openFailure_ = e;
         throw;
     }
 }
@@ -234,7 +331,8 @@ void TDBConnection::CreateNew()
     const TDBConnectionParams params = ParseConnectionString(ConnectionString);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::path(params.DataSource), ec))
-        throw EDatabaseError("Cannot create the database \"" + params.DataSource + "\": the file already exists");
+        throw EDatabaseError(TDatabaseFault::Other, params.DataSource, "file exists",
+                             "Cannot create the database \"" + params.DataSource + "\": the file already exists");
     openFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // Writes the file header, so that the new file is a database at once.
     ExecuteSchema("PRAGMA application_id = 1348824438");
@@ -251,12 +349,14 @@ void TDBConnection::Close()
 void TDBConnection::ExecuteSchema(const std::string& Sql)
 {
     if (!db_)
-        throw EDatabaseError("The database is not open" + (openError_.empty() ? std::string() : ": " + openError_));
+        notOpen();
     char* error = nullptr;
     if (sqlite3_exec(db_, Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db_);
         const std::string message = error ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw EDatabaseError("The database \"" + dataSource_ + "\" refused a change of its tables: " + message);
+        throw EDatabaseError(faultOf(code, message), dataSource_, message,
+                             "The database \"" + dataSource_ + "\" refused a change of its tables: " + message);
     }
 }
 
@@ -264,7 +364,7 @@ std::unique_ptr<TDBRecordset> TDBConnection::Execute(std::string_view CommandTex
 {
     RecordsAffected = 0;
     if (!db_)
-        throw EDatabaseError("The database is not open" + (openError_.empty() ? std::string() : ": " + openError_));
+        notOpen();
     const TJetStatement statement = RewriteJetSql(CommandText);
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
@@ -282,9 +382,10 @@ std::unique_ptr<TDBRecordset> TDBConnection::Execute(std::string_view CommandTex
         return std::unique_ptr<TDBRecordset>(new TDBRecordset(this, st));
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(db_);
         const std::string message = sqlite3_errmsg(db_);
         sqlite3_finalize(st);
-        throw EDatabaseError("The statement failed (database \"" + dataSource_ + "\"): " + message);
+        Raise(code, message, "The statement failed");
     }
     sqlite3_finalize(st);
     RecordsAffected = sqlite3_changes(db_);
@@ -318,9 +419,11 @@ void TDBRecordset::step()
     }
     eof_ = true;
     if (rc != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+        sqlite3* db = sqlite3_db_handle(stmt_);
+        const int code = sqlite3_extended_errcode(db);
+        const std::string message = sqlite3_errmsg(db);
         Close();
-        throw EDatabaseError("Reading rows failed (database \"" + connection_->DataSource() + "\"): " + message);
+        connection_->Raise(code, message, "Reading rows failed");
     }
 }
 
@@ -342,8 +445,10 @@ TDBField& TDBRecordset::Fields(std::string_view Name)
             return fields_[i];
         }
     }
-    throw EDatabaseError("The table of database \"" + connection_->DataSource() + "\" has no column \"" +
-                         std::string(Name) + "\"");
+    const std::string message = "no such column: " + std::string(Name);
+    throw EDatabaseError(TDatabaseFault::SchemaMissing, connection_->DataSource(), message,
+                         "The table of database \"" + connection_->DataSource() + "\" has no column \"" +
+                             std::string(Name) + "\"");
 }
 
 void TDBRecordset::Close()

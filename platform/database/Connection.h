@@ -6,10 +6,14 @@
 
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Persistent.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +25,36 @@ class TDBRecordset;
 inline constexpr std::string_view JetProviderName = "Microsoft.Jet.OLEDB.4.0";
 // How long a statement waits for a file that another process holds locked.
 inline constexpr int DatabaseBusyTimeoutMs = 3000;
+
+// One busy time-out shared by every connection opened while it lives (on
+// this thread), instead of one per statement: a series of steps against a
+// file that another process holds locked then waits TimeoutMs in all, and
+// each step after that gives up at once. Scopes do not nest.
+class TDBSharedBusyWait {
+public:
+    explicit TDBSharedBusyWait(int TimeoutMs = DatabaseBusyTimeoutMs);
+    ~TDBSharedBusyWait();
+    TDBSharedBusyWait(const TDBSharedBusyWait&) = delete;
+    TDBSharedBusyWait& operator=(const TDBSharedBusyWait&) = delete;
+
+    // The wait of this thread; nil outside any.
+    static TDBSharedBusyWait* Current();
+    // SQLite's busy handler for a connection opened inside the wait; Data is
+    // the wait. Answers 0 (give up) once the time is spent.
+    static int Handler(void* Data, int Count);
+
+    // How often a locked file was met, and how often of these the time was
+    // already spent, so that the step gave up without waiting.
+    int Busy() const { return busy_; }
+    int GaveUp() const { return gaveUp_; }
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    TDBSharedBusyWait* outer_;
+    // Read by tests from another thread.
+    std::atomic<int> busy_{0};
+    std::atomic<int> gaveUp_{0};
+};
 
 // Provider and Data Source of a connection string.
 struct TDBConnectionParams {
@@ -64,13 +98,19 @@ public:
 
     // Raises EDatabaseError with Context and SQLite's message for the open file.
     [[noreturn]] void Fail(std::string_view Context) const;
+    // Raises EDatabaseError of the kind of ResultCode (an SQLite result code)
+    // with Context and Message, SQLite's words for it.
+    [[noreturn]] void Raise(int ResultCode, const std::string& Message, std::string_view Context) const;
 
 private:
     void openFile(int Flags);
+    // The error of the failed open, so that a statement on the closed
+    // connection tells why it could not be opened.
+    [[noreturn]] void notOpen() const;
 
     sqlite3* db_ = nullptr;
     AnsiString dataSource_;
-    AnsiString openError_;
+    std::optional<EDatabaseError> openFailure_;
 };
 
 class TDBRecordset;

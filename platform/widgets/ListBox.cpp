@@ -11,40 +11,123 @@
 
 #include <algorithm>
 
+void TListBoxStrings::store(int Index)
+{
+    lines_.Reserve(Index + 1);
+    while (lines_.Count() <= Index && blank_ > 0) {
+        lines_.AddObject(AnsiString(), nullptr);
+        --blank_;
+    }
+}
+
+const AnsiString& TListBoxStrings::Strings(int Index) const
+{
+    static const AnsiString empty;
+    return inTail(Index) ? empty : lines_.Strings(Index);
+}
+
+TObject* TListBoxStrings::Objects(int Index) const
+{
+    return inTail(Index) ? nullptr : lines_.Objects(Index);
+}
+
+int TListBoxStrings::IndexOf(std::string_view S) const
+{
+    const int index = lines_.IndexOf(S);
+    return index == -1 && blank_ > 0 && S.empty() ? lines_.Count() : index;
+}
+
+int TListBoxStrings::IndexOfObject(const TObject* Object) const
+{
+    const int index = lines_.IndexOfObject(Object);
+    return index == -1 && blank_ > 0 && !Object ? lines_.Count() : index;
+}
+
+AnsiString TListBoxStrings::Text() const
+{
+    AnsiString text = lines_.Text();
+    for (int i = 0; i < blank_; ++i)
+        text += "\r\n";
+    return text;
+}
+
 void TListBoxStrings::SetStrings(int Index, const AnsiString& S)
 {
+    if (inTail(Index)) {
+        if (S.empty()) {
+            box_->rowChanged(Index);
+            return;
+        }
+        store(Index);
+    }
     lines_.SetStrings(Index, S);
     box_->rowChanged(Index);
 }
 
 void TListBoxStrings::SetObjects(int Index, TObject* Object)
 {
+    if (inTail(Index)) {
+        if (!Object) {
+            box_->rowChanged(Index);
+            return;
+        }
+        store(Index);
+    }
     lines_.SetObjects(Index, Object);
     box_->rowChanged(Index);
 }
 
 int TListBoxStrings::AddObject(const AnsiString& S, TObject* Object)
 {
-    const int index = lines_.AddObject(S, Object);
+    int index;
+    if (S.empty() && !Object) {
+        ++blank_;
+        index = Count() - 1;
+    } else {
+        store(Count() - 1);
+        index = lines_.AddObject(S, Object);
+    }
     box_->rowsInserted(index);
     return index;
 }
 
+void TListBoxStrings::AddBlank(int Count)
+{
+    if (Count <= 0)
+        return;
+    const int first = this->Count();
+    blank_ += Count;
+    box_->rowsInserted(first);
+}
+
 void TListBoxStrings::Insert(int Index, const AnsiString& S)
 {
-    lines_.Insert(Index, S);
+    if (Index > lines_.Count() && Index <= Count()) {
+        if (S.empty())
+            ++blank_;
+        else {
+            store(Index - 1);
+            lines_.Insert(Index, S);
+        }
+    } else {
+        lines_.Insert(Index, S);  // raises EListError for an index outside 0..Count
+    }
     box_->rowsInserted(Index);
 }
 
 void TListBoxStrings::Delete(int Index)
 {
-    lines_.Delete(Index);
+    if (inTail(Index))
+        --blank_;
+    else
+        lines_.Delete(Index);
     box_->rowDeleted(Index);
 }
 
 void TListBoxStrings::Clear()
 {
     lines_.Clear();
+    blank_ = 0;
     box_->rowsCleared();
 }
 

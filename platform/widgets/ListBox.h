@@ -31,28 +31,37 @@ using TDrawItemEvent = std::function<void(TControl* Control, int Index, const QR
 // reaches the list box at once.
 class TListBoxStrings {
 public:
-    int Count() const { return lines_.Count(); }
+    int Count() const { return lines_.Count() + blank_; }
     // Raises EListError for an index outside 0..Count-1.
-    const AnsiString& Strings(int Index) const { return lines_.Strings(Index); }
+    const AnsiString& Strings(int Index) const;
     // Replaces a row's text; the selection stays.
     void SetStrings(int Index, const AnsiString& S);
-    TObject* Objects(int Index) const { return lines_.Objects(Index); }
+    TObject* Objects(int Index) const;
     void SetObjects(int Index, TObject* Object);
     int Add(const AnsiString& S) { return AddObject(S, nullptr); }
     int AddObject(const AnsiString& S, TObject* Object);
+    // Appends Count empty rows without objects, telling the list box once.
+    void AddBlank(int Count);
     void Insert(int Index, const AnsiString& S);
     void Delete(int Index);
     void Clear();
-    int IndexOf(std::string_view S) const { return lines_.IndexOf(S); }
-    int IndexOfObject(const TObject* Object) const { return lines_.IndexOfObject(Object); }
-    AnsiString Text() const { return lines_.Text(); }
+    int IndexOf(std::string_view S) const;
+    int IndexOfObject(const TObject* Object) const;
+    AnsiString Text() const;
 
 private:
     friend class TListBox;
     explicit TListBoxStrings(TListBox* Box) : box_(Box) {}
+    // Stores the empty rows of the tail up to and including Index one by one.
+    void store(int Index);
+    bool inTail(int Index) const { return Index >= lines_.Count() && Index < Count(); }
 
     TListBox* box_;
     TStringList lines_;
+    // The rows behind lines_: empty and without object, only counted. An
+    // owner-drawn list of many rows keeps its texts elsewhere and costs no
+    // memory per row here.
+    int blank_ = 0;
 };
 
 class TListBox : public TControl {

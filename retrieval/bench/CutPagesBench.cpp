@@ -1,6 +1,13 @@
 // Cutting big pages: the time must grow with the page, not with its square.
 // Pages of 1 MB hold 10,000 entries and pages of 10 MB 100,000; compare the
 // two sizes of each cut (and the string-copy reference at the small sizes).
+//
+// The first cut in a new process is what a user pays (fresh memory for every
+// record): "CutPagesBench --first-cut station|area MB" builds the page, then
+// times one cut and prints its milliseconds; scripts/bench.sh runs it in a new
+// process per round. The repeated cuts below run in one process and reuse
+// memory the allocator kept, so they read lower; both run with the
+// allocator's defaults, as the program does.
 
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
@@ -10,8 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -146,16 +155,46 @@ void BM_PositionOptionLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PositionOptionLoop)->Args({1000, 0})->Args({10000, 1})->Args({100000, 10})->Unit(benchmark::kMillisecond);
 
+// One cut of a page of Megabytes (10,000 entries per megabyte), timed alone.
+int FirstCut(const std::string& kind, long megabytes)
+{
+    KeepDataFolderAway();
+    const std::size_t entries = static_cast<std::size_t>(megabytes) * 10000;
+    const std::size_t size = static_cast<std::size_t>(megabytes) * kMegabyte;
+    using Clock = std::chrono::steady_clock;
+    double ms = 0;
+    std::size_t count = 0;
+    if (kind == "station") {
+        const std::string page = StationPage(entries, size);
+        TDBTvBroadcastItems channels;
+        const auto start = Clock::now();
+        CutStationPage(page, channels, 0, kTerrestrialGenre);
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        count = static_cast<std::size_t>(channels.Count());
+    } else if (kind == "area") {
+        const std::string page = AreaPage(entries, size);
+        TDBTvLocalAreaItems areas;
+        const auto start = Clock::now();
+        CutAreaPage(page, areas);
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        count = static_cast<std::size_t>(areas.Count());
+    } else {
+        return 2;
+    }
+    if (count != entries) {
+        std::fprintf(stderr, "cut %zu entries of %zu\n", count, entries);
+        return 1;
+    }
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // 100,000 station records take some 200 MB. By default the allocator hands
-    // freed memory back to the system and every run at 10 MB pays the page
-    // faults again, which the runs at 1 MB never do; keep it, so that both
-    // sizes are timed on the same footing and the figures compare the cutting.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    if (argc == 4 && std::strcmp(argv[1], "--first-cut") == 0)
+        return FirstCut(argv[2], std::atol(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -466,18 +466,86 @@ TEST_F(Retrievers, RegionDownloadFailsAtOnceAndKeepsItsAreas)
     EXPECT_EQ(areasOf(*area.Areas()), before);
 }
 
-// An error page is still a page: it completes, with no region in it.
-TEST_F(Retrievers, RegionErrorPageCompletesEmpty)
+// A region download that brings no region is a failed download, and the
+// regions cut before stay as they were.
+TEST_F(Retrievers, RegionDownloadWithoutRegionsFails)
 {
-    startSite({"--status", "500"});
+    const std::vector<std::vector<std::string>> faults = {
+        {"--status", "500"},
+        {"--status", "404"},
+        {"--no-markers"},
+        {"--fail-first", "1", "--fail-with", "no-markers"},
+        {"--fail-first", "1", "--fail-with", "500"},
+    };
+    startSite();
+    Outcome first;
+    TGetTvLocalArea area;
+    watch(area, first);
+    area.Start();
+    settle(first);
+    ASSERT_EQ(first.complete, 1);
+    const auto before = areasOf(*area.Areas());
+    for (const auto& fault : faults) {
+        DemoSite& site = startSite(fault);
+        Outcome o;
+        watch(area, o);
+        area.Start();
+        settle(o);
+        EXPECT_EQ(o.error, 1) << fault[0] << " " << fault.back();
+        EXPECT_EQ(o.complete, 0) << fault[0] << " " << fault.back();
+        EXPECT_EQ(area.ErrorCode, 0);
+        EXPECT_EQ(site.requestLines().size(), 1u) << "the region download does not retry";
+        EXPECT_EQ(areasOf(*area.Areas()), before) << fault[0];
+    }
+}
+
+// A station page that comes with an error status is a failed attempt, even
+// when it carries the station selector.
+TEST_F(Retrievers, StationPageWithErrorStatusIsRetried)
+{
+    for (const std::string status : {"404", "500", "503"}) {
+        DemoSite& site = startSite({"--status", status, "--status-with-page"});
+        Outcome o;
+        TGetTvChOnTvJapanUv uv;
+        TGetTvOnTvJapanEx ex;
+        watch(uv, o);
+        watch(ex, o);
+        uv.Start("0080");
+        ex.Start(1);
+        settle(o, 2);
+        EXPECT_EQ(o.error, 2) << status;
+        EXPECT_EQ(o.complete, 0) << status;
+        EXPECT_EQ(site.requestLines().size(), 8u) << status;
+        // Mended, the next start reads the stations.
+        site.control("status=200");
+        uv.Start("0080");
+        settle(o, 3);
+        EXPECT_EQ(o.complete, 1) << status;
+        EXPECT_EQ(stationsOf(*uv.Channels()), siteStations("0080"));
+    }
+}
+
+// A site that streams without end is cut at the retrievers' cap, which fits
+// listing pages with room to spare.
+TEST_F(Retrievers, EndlessAnswerIsCutAtTheCap)
+{
+    startSite({"--endless"});
     Outcome o;
     TGetTvLocalArea area;
     watch(area, o);
+    EXPECT_EQ(area.Client()->MaxResponseSize, kMaxListingPageSize);
+    EXPECT_GE(kMaxListingPageSize, std::size_t{1} << 20);
     area.Start();
     settle(o);
-    EXPECT_EQ(o.complete, 1);
-    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(o.error, 1);
+    EXPECT_EQ(o.complete, 0);
+    EXPECT_EQ(area.ErrorCode, kHttpErrorResponseTooLarge);
     EXPECT_EQ(area.Areas()->Count(), 0);
+
+    TGetTvChOnTvJapanUv uv;
+    TGetTvOnTvJapanEx ex;
+    EXPECT_EQ(uv.Client()->MaxResponseSize, kMaxListingPageSize);
+    EXPECT_EQ(ex.Client()->MaxResponseSize, kMaxListingPageSize);
 }
 
 TEST_F(Retrievers, UnreachableSiteRaisesOnError)
@@ -502,49 +570,221 @@ TEST_F(Retrievers, UnreachableSiteRaisesOnError)
     EXPECT_EQ(o.complete, 0);
 }
 
+// An address no route leads to fails in connect() itself; the retrievers
+// still report from the event loop, after Start has returned, and the station
+// retrievers make their four attempts (a multicast address: TCP cannot reach it).
+TEST_F(Retrievers, ImmediateConnectFailureComesAfterStart)
+{
+    testsupport::EnvValue host(kListingHostVariable, "224.0.0.1:9");
+    Outcome o;
+    TGetTvLocalArea area;
+    TGetTvChOnTvJapanUv uv;
+    TGetTvOnTvJapanEx ex;
+    watch(area, o);
+    watch(uv, o);
+    watch(ex, o);
+    area.Start();
+    EXPECT_EQ(o.total(), 0) << "the region download reported inside Start";
+    uv.Start("0080");
+    EXPECT_EQ(o.total(), 0) << "the terrestrial download reported inside Start";
+    ex.Start(1);
+    EXPECT_EQ(o.total(), 0) << "the satellite download reported inside Start";
+    settle(o, 3);
+    EXPECT_EQ(o.error, 3);
+    EXPECT_EQ(uv.RetryCount, kMaxRetries);
+    EXPECT_EQ(ex.RetryCount, kMaxRetries);
+    EXPECT_NE(area.ErrorCode, 0);
+}
+
 // The retriever may be freed in its own handler.
 TEST_F(Retrievers, HandlerMayFreeTheRetriever)
 {
-    startSite({"--fail-first", "1"});
+    // Both first answers are error pages: the region download fails with its
+    // own, the station download completes at its retry.
+    startSite({"--fail-first", "2"});
     auto uv = std::make_unique<TGetTvChOnTvJapanUv>();
     auto area = std::make_unique<TGetTvLocalArea>();
     int done = 0;
     // Nothing in the handler may touch its captures after the reset.
     uv->OnComplete = [&](TObject*) { ++done; uv.reset(); };
-    area->OnComplete = [&](TObject*) { ++done; area.reset(); };
+    area->OnError = [&](TObject*) { ++done; area.reset(); };
     uv->Start("0010");
     area->Start();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 2; }, 20s));
     EXPECT_EQ(uv, nullptr);
     EXPECT_EQ(area, nullptr);
+
+    // Also when the failure is a refused host setting.
+    testsupport::EnvValue bad(kListingHostVariable, "bad host");
+    auto ex = std::make_unique<TGetTvOnTvJapanEx>();
+    ex->OnError = [&](TObject*) { ++done; ex.reset(); };
+    ex->Start(1);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 3; }, 20s));
+    EXPECT_EQ(ex, nullptr);
 }
 
 // --- The host setting -------------------------------------------------------
 
-TEST(ListingHostSetting, Forms)
+// A refused host setting sends nothing anywhere: each retriever ends with
+// OnError from the event loop, after Start has returned, without retrying.
+TEST_F(Retrievers, RefusedHostSettingSendsNoRequest)
+{
+    DemoSite& site = startSite();
+    const std::string port = std::to_string(site.port());
+    const std::vector<std::string> settings = {
+        "127.0.0.1\r\nX-Injected: yes:" + port,
+        "127.0.0.1 :" + port,
+        "127.0.0.1\x01:" + port,
+        "127.0.0.1:" + port + "\r\n",
+        "127.0.0.1:0",
+    };
+    for (const std::string& setting : settings) {
+        testsupport::EnvValue host(kListingHostVariable, setting);
+        Outcome o;
+        TGetTvLocalArea area;
+        TGetTvChOnTvJapanUv uv;
+        TGetTvOnTvJapanEx ex;
+        watch(area, o);
+        watch(uv, o);
+        watch(ex, o);
+        area.Start();
+        uv.Start("0080");
+        ex.Start(1);
+        EXPECT_EQ(o.total(), 0) << "an outcome inside Start";
+        settle(o, 3);
+        EXPECT_EQ(o.error, 3);
+        EXPECT_EQ(o.complete, 0);
+        EXPECT_EQ(area.ErrorCode, kHttpErrorBadHost);
+        EXPECT_EQ(uv.ErrorCode, kHttpErrorBadHost);
+        EXPECT_EQ(ex.ErrorCode, kHttpErrorBadHost);
+        EXPECT_EQ(uv.RetryCount, 0);
+        EXPECT_NE(area.ErrorText.find(kListingHostVariable), std::string::npos) << area.ErrorText;
+        EXPECT_EQ(uv.ErrorText, area.ErrorText);
+        EXPECT_EQ(ex.ErrorText, area.ErrorText);
+        EXPECT_EQ(site.requests(), 0) << site.heads();
+    }
+    // Mended, the same retriever asks again and completes.
+    testsupport::EnvValue bad(kListingHostVariable, "127.0.0.1 ");
+    Outcome o;
+    TGetTvLocalArea area;
+    watch(area, o);
+    area.Start();
+    settle(o);
+    EXPECT_EQ(o.error, 1);
+    testsupport::EnvValue good(kListingHostVariable, site.host());
+    area.Start();
+    settle(o, 2);
+    EXPECT_EQ(o.complete, 1);
+    EXPECT_TRUE(area.ErrorText.empty());
+    EXPECT_EQ(site.requests(), 1);
+}
+
+// A refusal still queued is dropped by a new start that may ask.
+TEST_F(Retrievers, StartAfterARefusalReplacesIt)
+{
+    DemoSite& site = startSite();
+    Outcome o;
+    TGetTvChOnTvJapanUv uv;
+    watch(uv, o);
+    {
+        testsupport::EnvValue bad(kListingHostVariable, "x y");
+        uv.Start("0080");
+    }
+    uv.Start("0080");
+    settle(o);
+    EXPECT_EQ(o.complete, 1);
+    EXPECT_EQ(o.error, 0);
+    EXPECT_EQ(site.requests(), 1);
+}
+
+
+// Accepted settings name exactly one host and at most one port.
+TEST(ListingHostSetting, AcceptedForms)
 {
     struct Case {
         const char* setting;
         const char* host;
         std::optional<int> port;
     };
+    const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') +
+                                "." + std::string(61, 'd');  // 253 bytes
     const Case cases[] = {
         {"listing.example", "listing.example", std::nullopt},
         {"127.0.0.1:8080", "127.0.0.1", 8080},
-        {"  listing.example:81 \n", "listing.example", 81},
+        {"localhost:1", "localhost", 1},
         {"listing.example:65535", "listing.example", 65535},
-        {"listing.example:0", "listing.example:0", std::nullopt},
-        {"listing.example:65536", "listing.example:65536", std::nullopt},
-        {"listing.example:http", "listing.example:http", std::nullopt},
-        {"listing.example:", "listing.example:", std::nullopt},
-        {":8080", ":8080", std::nullopt},
-        {"", "", std::nullopt},
+        {"LISTING-1.Example", "LISTING-1.Example", std::nullopt},
+        {"listing.example:00080", "listing.example", 80},
+        {longest.c_str(), longest.c_str(), std::nullopt},
     };
     for (const Case& c : cases) {
-        const TListingHost site = ParseListingHost(c.setting);
-        EXPECT_EQ(site.Host, c.host) << c.setting;
-        EXPECT_EQ(site.Port, c.port) << c.setting;
+        const THostSetting setting = ParseListingHost(c.setting);
+        ASSERT_TRUE(setting.Ok()) << c.setting << ": " << setting.Error;
+        EXPECT_TRUE(setting.Error.empty()) << c.setting;
+        EXPECT_EQ(setting.Site->Host, c.host) << c.setting;
+        EXPECT_EQ(setting.Site->Port, c.port) << c.setting;
     }
+}
+
+// Anything else is refused with a message that names the setting and what is
+// wrong, and never quotes a raw control byte back.
+TEST(ListingHostSetting, RefusedForms)
+{
+    struct Case {
+        std::string setting;
+        const char* says;  // part of the message
+    };
+    const std::string longName = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') +
+                                 "." + std::string(62, 'd');  // 254 bytes
+    const Case cases[] = {
+        {"127.0.0.1\r\nX-Injected: yes:8080", "\\r\\nX-Injected"},
+        {"127.0.0.1\r\n", "ホスト名"},
+        {"listing.example\n", "ホスト名"},
+        {"listing example", "ホスト名"},
+        {" listing.example", "ホスト名"},
+        {"listing.example :80", "ホスト名"},
+        {"listing.example: 80", "ポート番号"},
+        {"  listing.example:81 \n", "ホスト名"},
+        {std::string("listing\0example", 15), "\\x00"},
+        {"listing\x01.example", "\\x01"},
+        {"listing\x7F.example", "\\x7F"},
+        {"listing\xE7\x95\xAA.example", "\\xE7"},
+        {"listing.example\t", "\\t"},
+        {"listing.example/path", "ホスト名"},
+        {"user@listing.example", "ホスト名"},
+        {"listing..example", "ホスト名"},
+        {".listing.example", "ホスト名"},
+        {"-listing.example", "ホスト名"},
+        {std::string(64, 'a') + ".example", "ホスト名"},
+        {longName, "…"},
+        {"256.0.0.1", "ホスト名"},
+        {"127.0.0.01", "ホスト名"},
+        {"12345", "ホスト名"},
+        {"[::1]:80", "ホスト名"},
+        {"listing.example:0", "ポート番号「0」"},
+        {"listing.example:65536", "ポート番号"},
+        {"listing.example:123456", "ポート番号"},
+        {"listing.example:-80", "ポート番号"},
+        {"listing.example:+80", "ポート番号"},
+        {"listing.example:http", "ポート番号"},
+        {"listing.example:", "ポート番号"},
+        {"listing.example:80:81", "ポート番号"},
+        {":8080", "ホスト名がありません"},
+        {"", "ホスト名がありません"},
+    };
+    for (const Case& c : cases) {
+        const THostSetting setting = ParseListingHost(c.setting);
+        EXPECT_FALSE(setting.Ok()) << c.setting;
+        EXPECT_NE(setting.Error.find("PEMVIK_LISTING_HOST"), std::string::npos) << setting.Error;
+        EXPECT_NE(setting.Error.find(c.says), std::string::npos) << c.setting << " -> " << setting.Error;
+        for (const char ch : setting.Error)
+            EXPECT_GE(static_cast<unsigned char>(ch), 0x20u) << c.setting << " -> " << setting.Error;
+    }
+    // The same check under another name, as a command-line option uses it.
+    const THostSetting option = ParseHostSetting("a b", "--listing-host");
+    EXPECT_FALSE(option.Ok());
+    EXPECT_EQ(option.Error.find("PEMVIK_LISTING_HOST"), std::string::npos);
+    EXPECT_EQ(option.Error.rfind("--listing-host", 0), 0u) << option.Error;
 }
 
 TEST(ListingHostSetting, DefaultAndClientPort)
@@ -554,22 +794,41 @@ TEST(ListingHostSetting, DefaultAndClientPort)
     testsupport::EnvValue xdg("XDG_DATA_HOME", home.str());
     for (const std::optional<std::string>& unset : {std::optional<std::string>(), std::optional<std::string>("  ")}) {
         testsupport::EnvValue host(kListingHostVariable, unset);
-        EXPECT_EQ(ListingHost().Host, kDefaultListingHost);
-        EXPECT_FALSE(ListingHost().Port.has_value());
+        ASSERT_TRUE(ListingHost().Ok());
+        EXPECT_EQ(ListingHost().Site->Host, kDefaultListingHost);
+        EXPECT_FALSE(ListingHost().Site->Port.has_value());
     }
     TGetTvLocalArea area;
     EXPECT_EQ(area.Client()->Port, 80);
     {
         testsupport::EnvValue host(kListingHostVariable, "127.0.0.1");
-        ApplyListingHost(*area.Client());
+        EXPECT_TRUE(ApplyListingHost(*area.Client()).Ok());
         EXPECT_EQ(area.Client()->Host, "127.0.0.1");
         EXPECT_EQ(area.Client()->Port, 80);
     }
     {
         testsupport::EnvValue host(kListingHostVariable, "localhost:8008");
-        ApplyListingHost(*area.Client());
+        EXPECT_TRUE(ApplyListingHost(*area.Client()).Ok());
         EXPECT_EQ(area.Client()->Host, "localhost");
         EXPECT_EQ(area.Client()->Port, 8008);
+    }
+    {
+        // A refused setting leaves the client where it was.
+        testsupport::EnvValue host(kListingHostVariable, "bad host:9");
+        EXPECT_FALSE(ApplyListingHost(*area.Client()).Ok());
+        EXPECT_EQ(area.Client()->Host, "localhost");
+        EXPECT_EQ(area.Client()->Port, 8008);
+    }
+    {
+        // A host chosen for the process stands above the environment.
+        testsupport::EnvValue host(kListingHostVariable, "bad host:9");
+        OverrideListingHost(TListingHost{"chosen.example", 8123});
+        const THostSetting chosen = ListingHost();
+        OverrideListingHost(std::nullopt);
+        ASSERT_TRUE(chosen.Ok());
+        EXPECT_EQ(chosen.Site->Host, "chosen.example");
+        EXPECT_EQ(chosen.Site->Port, 8123);
+        EXPECT_FALSE(ListingHost().Ok());
     }
 }
 

@@ -33,13 +33,22 @@ import pages  # noqa: E402
 
 REGION_PATH = "/areachange/areaselect.php3"
 FAIL_MODES = ("500", "404", "reset", "close", "mid-body", "no-markers")
-REASONS = {200: "OK", 401: "Unauthorized", 404: "Not Found", 500: "Internal Server Error"}
+REASONS = {200: "OK", 301: "Moved Permanently", 302: "Found", 303: "See Other",
+           307: "Temporary Redirect", 308: "Permanent Redirect", 401: "Unauthorized",
+           403: "Forbidden", 404: "Not Found", 500: "Internal Server Error", 503: "Service Unavailable"}
+REDIRECT_STATUSES = (301, 302, 303, 307, 308)
+# Redirect hops go through "/hop/<n>/<the path asked for>".
+HOP_PREFIX = "/hop/"
+# What an endless answer repeats: page text without any marker.
+ENDLESS_PIECE = ("<TR><TD>番組表 ﾊﾞﾝｸﾞﾐﾋｮｳ endless</TD></TR>\n" * 512).encode("euc_jp")
 
 
 class Settings:
     """What the site does; changed from the command line or through /__control."""
 
-    NAMES = ("fail_first", "fail_with", "status", "delay", "trickle", "close_mid_body",
+    NAMES = ("fail_first", "fail_with", "status", "status_with_page", "delay", "trickle",
+             "close_mid_body", "short_body", "silent", "stall_mid_body", "endless",
+             "redirect", "redirect_loop", "redirect_status", "redirect_absolute",
              "no_markers", "auth", "user", "password", "realm", "no_content_length",
              "keep_alive")
 
@@ -65,6 +74,12 @@ class Settings:
             raise ValueError(f"fail_with must be one of {', '.join(FAIL_MODES)}")
         if name == "auth" and value not in (None, "basic", "digest"):
             raise ValueError("auth must be basic, digest or empty")
+        if name == "status" and value != 0 and not 100 <= value <= 599:
+            raise ValueError("status must be 0 or 100 to 599")
+        if name == "redirect_status" and value not in REDIRECT_STATUSES:
+            raise ValueError("redirect_status must be one of 301, 302, 303, 307, 308")
+        if name in ("redirect", "short_body") and value < (0 if name == "redirect" else -1):
+            raise ValueError(f"{name} out of range")
         setattr(self, name, value)
 
     def as_dict(self):
@@ -84,6 +99,8 @@ class Site(ThreadingHTTPServer):
         self.count = 0
         self.heads = []
         self.nonces = set()
+        # Set when the site stops, so that held connections let go.
+        self.stopping = threading.Event()
 
     def count_request(self, handler):
         """Counts a site request and gives its number, one-based."""
@@ -152,8 +169,13 @@ class Handler(BaseHTTPRequestHandler):
         s = self.server.settings
         if s.delay > 0:
             time.sleep(s.delay)
+        if s.silent:
+            return self._hold()
         if not self._authorised(s):
             return
+        url, hop = _strip_hop(url)
+        if s.redirect_loop or hop < s.redirect:
+            return self._redirect(s, url, hop)
         fault = s.fail_with if number <= s.fail_first else None
         if fault == "reset":
             return self._reset()
@@ -162,8 +184,10 @@ class Handler(BaseHTTPRequestHandler):
             return
         if fault in ("500", "404"):
             return self._error(int(fault))
-        if s.status and s.status != 200:
+        if s.status and s.status != 200 and not s.status_with_page:
             return self._error(s.status)
+        if s.endless:
+            return self._endless()
         markers = not (s.no_markers or fault == "no-markers")
         query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         if url.path == REGION_PATH:
@@ -176,8 +200,49 @@ class Handler(BaseHTTPRequestHandler):
             text = pages.grid_page(query.get("tikicd", ""), page, markers)
         else:
             return self._error(404)
-        self._send(200, text.encode("euc_jp"), "text/html; charset=EUC-JP",
+        self._send(s.status or 200, text.encode("euc_jp"), "text/html; charset=EUC-JP",
                    mid_body=s.close_mid_body or fault == "mid-body")
+
+    def _hold(self):
+        """Keeps the connection open without a byte of answer until the client
+        closes it or the site stops."""
+        self.connection.settimeout(0.1)
+        while not self.server.stopping.is_set():
+            try:
+                if not self.connection.recv(4096):
+                    break
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+        self.close_connection = True
+
+    def _redirect(self, s, url, hop):
+        """Sends the client one hop further: "/hop/<n>/<path>" is hop n, and
+        the page is served at hop n = redirect. In a loop the client goes
+        back and forth between the page's path and its first hop."""
+        target = url.path + ("?" + url.query if url.query else "")
+        if s.redirect_loop:
+            location = target if hop else HOP_PREFIX + "1" + target
+        else:
+            location = f"{HOP_PREFIX}{hop + 1}{target}"
+        if s.redirect_absolute:
+            host, port = self.server.server_address[:2]
+            location = f"http://{host}:{port}{location}"
+        body = pages.error_page(s.redirect_status, REASONS[s.redirect_status]).encode("euc_jp")
+        self._send(s.redirect_status, body, "text/html; charset=EUC-JP", extra=[("Location", location)])
+
+    def _endless(self):
+        """A 200 answer without a length whose body never ends."""
+        head = ("HTTP/1.0 200 OK\r\nServer: " + self.server_version +
+                "\r\nContent-Type: text/html; charset=EUC-JP\r\nConnection: close\r\n\r\n")
+        try:
+            self.wfile.write(head.encode("latin-1"))
+            while not self.server.stopping.is_set():
+                self.wfile.write(ENDLESS_PIECE)
+        except OSError:
+            pass
+        self.close_connection = True
 
     def _authorised(self, s):
         if not s.auth:
@@ -216,8 +281,8 @@ class Handler(BaseHTTPRequestHandler):
         ha2 = md5(f"GET:{fields.get('uri', '')}")
         expected = md5(":".join([ha1, fields.get("nonce", ""), fields.get("nc", ""),
                                  fields.get("cnonce", ""), fields.get("qop", ""), ha2]))
-        # Some clients name the path alone as the uri, others the path with its query.
-        uri_ok = fields.get("uri") in (self.path, urllib.parse.urlsplit(self.path).path)
+        # The uri must be the Request-URI exactly as on the request line, query included.
+        uri_ok = fields.get("uri") == self.path
         return uri_ok and fields.get("response") == expected
 
     def _error(self, status):
@@ -233,7 +298,11 @@ class Handler(BaseHTTPRequestHandler):
 
     def _send(self, status, body, content_type, extra=(), mid_body=False, close=False):
         s = self.server.settings
-        keep = s.keep_alive and not s.no_content_length and not mid_body and not close
+        # Control answers always come whole.
+        short = s.short_body if not close else -1
+        stall = s.stall_mid_body and not close
+        keep = (s.keep_alive and not s.no_content_length and not mid_body and not close
+                and short < 0 and not stall)
         head = [f"HTTP/1.0 {status} {REASONS.get(status, 'Error')}",
                 f"Server: {self.server_version}",
                 f"Content-Type: {content_type}"]
@@ -242,7 +311,9 @@ class Handler(BaseHTTPRequestHandler):
         head.extend(f"{k}: {v}" for k, v in extra)
         head.append("Connection: keep-alive" if keep else "Connection: close")
         data = ("\r\n".join(head) + "\r\n\r\n").encode("latin-1")
-        if mid_body:
+        if short >= 0:
+            data += body[:min(short, len(body) - 1) if body else 0]
+        elif mid_body or stall:
             data += body[:_middle(body)]
         else:
             data += body
@@ -257,7 +328,19 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
         except OSError:
             pass
+        if stall:
+            return self._hold()
         self.close_connection = not keep
+
+
+def _strip_hop(url):
+    """The URL asked for without its redirect hop, and the hop's number (0
+    when the URL is no hop)."""
+    if url.path.startswith(HOP_PREFIX):
+        number, slash, rest = url.path[len(HOP_PREFIX):].partition("/")
+        if slash and number.isdigit():
+            return url._replace(path="/" + rest), int(number)
+    return url, 0
 
 
 def _middle(body):
@@ -313,14 +396,32 @@ def parse_args(argv):
                    help="the first N site requests fail (see --fail-with)")
     p.add_argument("--fail-with", dest="fail_with", choices=FAIL_MODES, default="500",
                    help="how a failing request fails (default 500)")
-    p.add_argument("--status", type=int, default=0, choices=(0, 200, 404, 500),
-                   help="answer every site request with this status and an error page")
+    p.add_argument("--status", type=int, default=0, metavar="CODE",
+                   help="answer every site request with this status (100 to 599) and an error page")
+    p.add_argument("--status-with-page", dest="status_with_page", action="store_true",
+                   help="with --status: send the real page (markers included) under that status")
     p.add_argument("--delay", type=float, default=0.0, metavar="SECONDS",
                    help="wait this long before answering")
     p.add_argument("--trickle", type=int, default=0, metavar="BYTES",
                    help="write answers in pieces of this size with short pauses")
     p.add_argument("--close-mid-body", dest="close_mid_body", action="store_true",
                    help="announce the whole length but close in the middle of the body")
+    p.add_argument("--short-body", dest="short_body", type=int, default=-1, metavar="BYTES",
+                   help="announce the whole length, send only this many body bytes, then close cleanly")
+    p.add_argument("--silent", action="store_true",
+                   help="accept connections and read requests, but never answer")
+    p.add_argument("--stall-mid-body", dest="stall_mid_body", action="store_true",
+                   help="announce the whole length, send half the body, then send nothing more")
+    p.add_argument("--endless", action="store_true",
+                   help="answer with a body that never ends (no Content-Length)")
+    p.add_argument("--redirect", type=int, default=0, metavar="N",
+                   help="send every site request through a chain of N redirects to the page")
+    p.add_argument("--redirect-loop", dest="redirect_loop", action="store_true",
+                   help="redirect every site request back and forth without end")
+    p.add_argument("--redirect-status", dest="redirect_status", type=int, default=302,
+                   choices=REDIRECT_STATUSES, help="status of the redirects (default 302)")
+    p.add_argument("--redirect-absolute", dest="redirect_absolute", action="store_true",
+                   help="absolute Location values (http://host:port/...) instead of paths")
     p.add_argument("--no-markers", dest="no_markers", action="store_true",
                    help="serve pages without the region links and station selector")
     p.add_argument("--auth", choices=("basic", "digest"), help="ask for authentication")
@@ -339,6 +440,10 @@ def parse_args(argv):
     args = p.parse_args(argv)
     if args.status == 200:
         args.status = 0
+    if args.status and not 100 <= args.status <= 599:
+        p.error("--status must be 100 to 599")
+    if args.redirect < 0 or args.short_body < -1:
+        p.error("--redirect and --short-body take a count of 0 or more")
     return args
 
 
@@ -367,6 +472,7 @@ def main(argv=None):
     print(site.server_address[1], flush=True)
     while not stop.wait(0.5):
         pass
+    site.stopping.set()
     site.shutdown()
     site.server_close()
     return 0

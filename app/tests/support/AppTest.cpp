@@ -10,7 +10,7 @@
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/StdCtrls.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -37,7 +37,7 @@ namespace {
 
 void showItem(TCheckListBox* Box, int Index)
 {
-    Box->ListWidget()->scrollToItem(Box->ListWidget()->item(Index));
+    Box->MakeVisible(Index);
 }
 
 void clickAt(TCheckListBox* Box, QPoint At)

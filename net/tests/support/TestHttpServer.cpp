@@ -179,15 +179,22 @@ std::string Connection::readBytes(std::size_t n)
     return got;
 }
 
-void Connection::send(std::string_view bytes)
+bool Connection::send(std::string_view bytes)
 {
     while (!bytes.empty()) {
         if (!server_.wait(fd_, POLLOUT))
-            return;
+            return false;
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void Connection::sendForever(std::string_view chunk)
+{
+    while (send(chunk)) {
     }
 }
 

@@ -25,11 +25,15 @@ public:
     std::string readRequest();
     // Reads exactly n bytes (fewer when the client closes first).
     std::string readBytes(std::size_t n);
-    void send(std::string_view bytes);
+    // False when the client closed (or the server stops) before all was sent.
+    bool send(std::string_view bytes);
+    // Sends chunk again and again until the client closes: an endless answer.
+    void sendForever(std::string_view chunk);
     // One byte per write, with a pause between them, so that the client gets
     // them in many reads.
     void sendSlowly(std::string_view bytes);
-    // Waits until the client closes the connection (a server that stays silent).
+    // Waits until the client closes the connection (a server that stays silent,
+    // after its accept or in the middle of an answer).
     void waitForClose();
     // Waits until the test calls TestHttpServer::release().
     void waitForRelease();

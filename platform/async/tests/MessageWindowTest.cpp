@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,34 @@ TEST_F(MessageWindowTest, NoticeParametersRoundTrip)
         EXPECT_EQ(NoticeEvent(l), c.event);
         EXPECT_EQ(NoticeError(l), c.error);
     }
+}
+
+TEST_F(MessageWindowTest, TimersRepeatUntilKilledAndStopWithTheWindow)
+{
+    std::vector<std::uintptr_t> ticks;
+    std::unique_ptr<TMessageWindow> window;
+    window = std::make_unique<TMessageWindow>([&](TMessage& m) {
+        if (m.Msg != WM_TIMER)
+            return;
+        ticks.push_back(m.WParam);
+        if (m.WParam == 1 && std::count(ticks.begin(), ticks.end(), 1u) == 3)
+            window->KillTimer(1);
+        if (m.WParam == 2)
+            window.reset();  // from inside the timer's own message
+    });
+    window->SetTimer(1, 1);
+    window->SetTimer(1, 1);  // starting it over: still one timer
+    PUMP_UNTIL(std::count(ticks.begin(), ticks.end(), 1u) == 3);
+    testsupport::pumpFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(ticks, (std::vector<std::uintptr_t>{1, 1, 1}));
+
+    window->SetTimer(2, 1);
+    PUMP_UNTIL(!window);
+    window = std::make_unique<TMessageWindow>([&](TMessage& m) { ticks.push_back(m.WParam); });
+    window->SetTimer(3, 1);
+    window.reset();
+    testsupport::pumpFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(ticks, (std::vector<std::uintptr_t>{1, 1, 1, 2}));
 }
 
 }  // namespace

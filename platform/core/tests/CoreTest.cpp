@@ -107,6 +107,27 @@ TEST(AnsiStrings, PositionsAreOneBased)
     EXPECT_FALSE(SameText("\x82\xa0", "\x82\xa1"));
 }
 
+TEST(AnsiStrings, NumbersTakeOneSignAtMost)
+{
+    struct Case {
+        const char* text;
+        int value;  // 7 is the default: the text does not convert
+    };
+    const Case cases[] = {
+        {"3", 3},       {"+3", 3},     {"-3", -3},   {" +3 ", 3},  {"+-3", 7},   {"-+3", 7},
+        {"--3", 7},     {"++3", 7},    {"+", 7},     {"-", 7},     {"+ 3", 7},   {"- 3", 7},
+        {"3-", 7},      {"3+", 7},     {"+0", 0},    {"-0", 0},    {"-2147483648", -2147483647 - 1},
+        {"+2147483647", 2147483647},   {"+2147483648", 7},         {"", 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StrToIntDef(c.text, 7), c.value) << '"' << c.text << '"';
+        if (c.value == 7)
+            EXPECT_THROW(StrToInt(c.text), EConvertError) << '"' << c.text << '"';
+        else
+            EXPECT_EQ(StrToInt(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
 namespace {
 class Probe : public TComponent {
 public:

@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QToolTip>
 

@@ -1,0 +1,37 @@
+#include "app/StationTicks.h"
+
+#include "db/DBTvBroadcast.h"
+#include "db/DMUnit.h"
+#include "platform/widgets/CheckLst.h"
+
+#include <vector>
+
+void SyncStationTicks(TCheckListBox* List)
+{
+    TDBTvBroadcastItems* stored = DM->TvBroadcastItems();
+    for (int i = 0; i < List->Count(); ++i) {
+        const auto* record = static_cast<const TDBTvBroadcastItem*>(List->Objects(i));
+        List->SetChecked(i, record && stored->IndexOfKey(record) != -1);
+    }
+}
+
+void StoreShownTicks(TCheckListBox* List, bool Tick)
+{
+    TDBTvBroadcastItems* stored = DM->TvBroadcastItems();
+    std::vector<TDBListItem*> add;
+    std::vector<const TDBListItem*> remove;
+    for (int i : List->ShownItems()) {
+        auto* record = static_cast<TDBTvBroadcastItem*>(List->Objects(i));
+        // Only what changes: a stored station is never stored twice.
+        if (!record || (stored->IndexOfKey(record) != -1) == Tick)
+            continue;
+        if (Tick)
+            add.push_back(record);
+        else
+            remove.push_back(record);
+    }
+    if (!add.empty())
+        stored->AddMany(add);
+    if (!remove.empty())
+        stored->RemoveMany(remove);
+}

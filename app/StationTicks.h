@@ -1,0 +1,14 @@
+#pragma once
+// The road between a station check list and the stored channel list: ticks
+// derived from what is stored, and the ticks of many shown stations stored at
+// once. The items' objects are TDBTvBroadcastItem records.
+
+class TCheckListBox;
+
+// Ticks exactly the items whose station is stored (by key).
+void SyncStationTicks(TCheckListBox* List);
+
+// Stores (Tick) or deletes (!Tick) the stations of every shown item whose tick
+// differs, all in one transaction: all of them or none. Errors of the stored
+// list reach the caller, which derives the ticks again either way.
+void StoreShownTicks(TCheckListBox* List, bool Tick);

@@ -1,0 +1,302 @@
+#include "exchange/JsonReader.h"
+
+#include "db/DBTvBroadcast.h"
+#include "exchange/JsonWriter.h"
+#include "exchange/StationTable.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/MessageLanguage.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace {
+
+int lineAt(std::string_view Bytes, std::size_t Offset)
+{
+    int line = 1;
+    for (std::size_t i = 0; i < Offset && i < Bytes.size(); ++i)
+        line += Bytes[i] == '\n';
+    return line;
+}
+
+// The line on which each object directly inside an array of the top-level
+// object starts: the stations, in a file laid out as the export writes it or
+// any other way. Strings are skipped so that braces in names do not count.
+std::vector<int> stationLines(std::string_view Bytes)
+{
+    std::vector<int> lines;
+    std::string containers;
+    int line = 1;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : Bytes) {
+        if (c == '\n')
+            ++line;
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '{':
+        case '[':
+            if (c == '{' && containers == "{[")
+                lines.push_back(line);
+            containers += c;
+            break;
+        case '}':
+        case ']':
+            if (!containers.empty())
+                containers.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+    return lines;
+}
+
+class StationParser {
+public:
+    StationParser(const QJsonObject& Object, std::string Path, int Line)
+        : object_(Object), path_(std::move(Path)), line_(Line)
+    {
+    }
+
+    std::optional<TImportError> error;
+
+    std::int32_t integer(const char* Key, std::optional<std::int32_t> Default)
+    {
+        const QJsonValue v = object_.value(QLatin1String(Key));
+        if (v.isUndefined()) {
+            if (!Default)
+                fail(TImportProblem::Missing, Key, {});
+            return Default.value_or(0);
+        }
+        if (!v.isDouble()) {
+            fail(TImportProblem::WrongType, Key, "integer");
+            return 0;
+        }
+        const double d = v.toDouble();
+        if (std::floor(d) != d || d < std::numeric_limits<std::int32_t>::min() ||
+            d > std::numeric_limits<std::int32_t>::max()) {
+            fail(TImportProblem::OutOfRange, Key, {});
+            return 0;
+        }
+        return static_cast<std::int32_t>(d);
+    }
+
+    bool boolean(const char* Key)
+    {
+        const QJsonValue v = object_.value(QLatin1String(Key));
+        if (v.isUndefined())
+            return false;
+        if (!v.isBool()) {
+            fail(TImportProblem::WrongType, Key, "true/false");
+            return false;
+        }
+        return v.toBool();
+    }
+
+    // The stored bytes of a text: its "...Bytes" twin when present, else the
+    // text in code page 932.
+    AnsiString text(const char* Key, bool Needed)
+    {
+        const std::string bytesKey = std::string(Key) + "Bytes";
+        const QJsonValue raw = object_.value(QLatin1String(bytesKey.c_str()));
+        if (!raw.isUndefined()) {
+            if (!raw.isString()) {
+                fail(TImportProblem::WrongType, bytesKey.c_str(), "text");
+                return {};
+            }
+            const auto decoded = QByteArray::fromBase64Encoding(raw.toString().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) {
+                fail(TImportProblem::BadBase64, bytesKey.c_str(), {});
+                return {};
+            }
+            return AnsiString(decoded.decoded.constData(), static_cast<std::size_t>(decoded.decoded.size()));
+        }
+        const QJsonValue v = object_.value(QLatin1String(Key));
+        if (v.isUndefined()) {
+            if (Needed)
+                fail(TImportProblem::Missing, Key, {});
+            return {};
+        }
+        if (!v.isString()) {
+            fail(TImportProblem::WrongType, Key, "text");
+            return {};
+        }
+        const QByteArray utf8 = v.toString().toUtf8();
+        auto cp932 = Utf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        if (!cp932) {
+            fail(TImportProblem::NotCp932, Key, {});
+            return {};
+        }
+        return std::move(*cp932);
+    }
+
+    std::int32_t mode()
+    {
+        if (object_.contains(QLatin1String("mode")))
+            return integer("mode", std::nullopt);
+        const QJsonValue kind = object_.value(QLatin1String("kind"));
+        if (kind.isUndefined()) {
+            fail(TImportProblem::Missing, "mode", {});
+            return 0;
+        }
+        if (!kind.isString()) {
+            fail(TImportProblem::WrongType, "kind", "text");
+            return 0;
+        }
+        const QByteArray name = kind.toString().toUtf8();
+        for (int m = 0; m <= 4; ++m)
+            if (KindName(m) == std::string_view(name.constData(), static_cast<std::size_t>(name.size())))
+                return m;
+        fail(TImportProblem::UnknownKind, "kind", name.toStdString());
+        return 0;
+    }
+
+private:
+    void fail(TImportProblem Problem, const char* Key, std::string Detail)
+    {
+        if (error)
+            return;  // the first problem of a station is the one reported
+        error = TImportError{Problem, line_, path_ + "." + Key, std::move(Detail)};
+    }
+
+    const QJsonObject& object_;
+    std::string path_;
+    int line_;
+};
+
+}  // namespace
+
+TStationsRead ReadStationsJson(std::string_view Bytes)
+{
+    TStationsRead out;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size())), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        out.Error = {TImportProblem::Syntax, lineAt(Bytes, static_cast<std::size_t>(parseError.offset)), {},
+                     parseError.errorString().toStdString()};
+        return out;
+    }
+    const QJsonObject top = doc.object();
+    if (!doc.isObject() || top.value(QLatin1String("format")).toString() != QLatin1String(kStationsFormatName.data()) ||
+        !top.value(QLatin1String("stations")).isArray()) {
+        out.Error = {TImportProblem::NotStationsFile, 0, {}, {}};
+        return out;
+    }
+    const QJsonValue version = top.value(QLatin1String("version"));
+    if (version.toDouble(-1) != kStationsFormatVersion) {
+        out.Error = {TImportProblem::Version, 0, "version", {}};
+        return out;
+    }
+    const QJsonArray stations = top.value(QLatin1String("stations")).toArray();
+    const std::vector<int> lines = stationLines(Bytes);
+    // Line numbers only when every station was found as an object.
+    const bool haveLines = lines.size() == static_cast<std::size_t>(stations.size());
+    out.Stations.reserve(static_cast<std::size_t>(stations.size()));
+    for (qsizetype i = 0; i < stations.size(); ++i) {
+        const std::string path = "stations[" + std::to_string(i) + "]";
+        const int line = haveLines ? lines[static_cast<std::size_t>(i)] : 0;
+        const QJsonValue value = stations.at(i);
+        if (!value.isObject()) {
+            out.Stations.clear();
+            out.Error = {TImportProblem::NotObject, line, path, {}};
+            return out;
+        }
+        const QJsonObject object = value.toObject();
+        StationParser p(object, path, line);
+        auto s = std::make_unique<TDBTvBroadcastItem>();
+        s->ModeInt = p.mode();
+        s->AreaStr = p.text("region", false);
+        s->Name = p.text("name", true);
+        s->ChannelNo = p.integer("channel", std::nullopt);
+        s->ChannelEx = p.integer("channelEx", -1);
+        s->Enabled = p.boolean("enabled");
+        s->PageNo = p.integer("pageNo", 0);
+        s->ExtensionIndex = p.integer("extensionIndex", 0);
+        s->Extended = p.boolean("extended");
+        s->ExtendTime = p.integer("extendTime", 0);
+        s->UseTvGuide = p.boolean("useTvGuide");
+        s->UseCsAnalog = p.boolean("useCsAnalog");
+        s->UseCsDigital = p.boolean("useCsDigital");
+        s->UseBsDigital = p.boolean("useBsDigital");
+        s->BsAnalog = p.boolean("bsAnalog");
+        s->IndexNo = p.integer("indexNo", 0);
+        s->GenreName = p.text("genre", false);
+        if (p.error) {
+            out.Stations.clear();
+            out.Error = *p.error;
+            return out;
+        }
+        out.Stations.push_back(std::move(s));
+    }
+    out.Ok = true;
+    return out;
+}
+
+std::string DescribeImportError(const TImportError& Error)
+{
+    const bool ja = MessagesInJapanese();
+    std::string where;
+    if (Error.Line > 0)
+        where = ja ? std::to_string(Error.Line) + " 行目" : "line " + std::to_string(Error.Line);
+    if (!Error.Field.empty())
+        where += (where.empty() ? "" : " ") + Error.Field;
+    if (!where.empty())
+        where += ": ";
+    std::string what;
+    switch (Error.Problem) {
+    case TImportProblem::Syntax:
+        what = (ja ? "JSON として読めません (" : "not valid JSON (") + Error.Detail + ")";
+        break;
+    case TImportProblem::NotStationsFile:
+        what = ja ? "Pemvik の JSON エクスポートではありません" : "not a Pemvik JSON export";
+        break;
+    case TImportProblem::Version:
+        what = ja ? "この版では読めない形式です" : "a format version this program cannot read";
+        break;
+    case TImportProblem::NotObject:
+        what = ja ? "放送局がオブジェクトではありません" : "the station is not an object";
+        break;
+    case TImportProblem::Missing:
+        what = ja ? "項目がありません" : "missing";
+        break;
+    case TImportProblem::WrongType:
+        what = (ja ? "値の型が違います (" : "wrong type (expected ") + Error.Detail + ")";
+        break;
+    case TImportProblem::OutOfRange:
+        what = ja ? "32 ビットの整数ではありません" : "not a whole 32-bit number";
+        break;
+    case TImportProblem::BadBase64:
+        what = ja ? "base64 ではありません" : "not base64";
+        break;
+    case TImportProblem::NotCp932:
+        what = ja ? "シフト JIS で表せない文字があります" : "holds characters Shift JIS cannot hold";
+        break;
+    case TImportProblem::UnknownKind:
+        what = (ja ? "放送の種類が不明です: " : "unknown kind: ") + Error.Detail;
+        break;
+    }
+    return where + what;
+}

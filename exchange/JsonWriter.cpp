@@ -1,0 +1,120 @@
+#include "exchange/JsonWriter.h"
+
+#include "db/DBTvBroadcast.h"
+
+#include <QByteArray>
+
+namespace {
+
+void appendKey(std::string_view Key, std::string& Out)
+{
+    Out += '"';
+    Out += Key;
+    Out += "\":";
+}
+
+void appendInt(std::string_view Key, std::int32_t Value, std::string& Out)
+{
+    Out += ',';
+    appendKey(Key, Out);
+    Out += std::to_string(Value);
+}
+
+void appendBool(std::string_view Key, bool Value, std::string& Out)
+{
+    Out += ',';
+    appendKey(Key, Out);
+    Out += Value ? "true" : "false";
+}
+
+// The text member, and its exact bytes when UTF-8 cannot carry them.
+void appendText(std::string_view Key, std::string_view Bytes, std::string& Out)
+{
+    const TExportText text = ExportText(Bytes);
+    Out += ',';
+    appendKey(Key, Out);
+    AppendJsonString(text.Utf8, Out);
+    if (!text.Exact) {
+        Out += ",\"";
+        Out += Key;
+        Out += "Bytes\":\"";
+        const QByteArray raw(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+        const QByteArray encoded = raw.toBase64();
+        Out.append(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+        Out += '"';
+    }
+}
+
+}  // namespace
+
+void AppendJsonString(std::string_view Text, std::string& Out)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    Out += '"';
+    for (char c : Text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            Out += "\\\"";
+            break;
+        case '\\':
+            Out += "\\\\";
+            break;
+        case '\n':
+            Out += "\\n";
+            break;
+        case '\r':
+            Out += "\\r";
+            break;
+        case '\t':
+            Out += "\\t";
+            break;
+        default:
+            if (u < 0x20) {
+                Out += "\\u00";
+                Out += hex[u >> 4];
+                Out += hex[u & 0xf];
+            } else {
+                Out += c;
+            }
+        }
+    }
+    Out += '"';
+}
+
+void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out)
+{
+    Out += "{\"format\":";
+    AppendJsonString(kStationsFormatName, Out);
+    Out += ",\"version\":" + std::to_string(kStationsFormatVersion) + ",\"stations\":[";
+    bool first = true;
+    for (const TStationEntry& entry : Stations) {
+        const TDBTvBroadcastItem& s = *entry.Station;
+        Out += first ? "\n{" : ",\n{";
+        first = false;
+        appendKey("kind", Out);
+        AppendJsonString(KindName(s.ModeInt), Out);
+        appendInt("mode", s.ModeInt, Out);
+        appendText("region", s.AreaStr, Out);
+        Out += ',';
+        appendKey("regionName", Out);
+        AppendJsonString(ExportText(entry.RegionName).Utf8, Out);
+        appendText("name", s.Name, Out);
+        appendInt("channel", s.ChannelNo, Out);
+        appendInt("channelEx", s.ChannelEx, Out);
+        appendBool("enabled", s.Enabled, Out);
+        appendInt("pageNo", s.PageNo, Out);
+        appendInt("extensionIndex", s.ExtensionIndex, Out);
+        appendBool("extended", s.Extended, Out);
+        appendInt("extendTime", s.ExtendTime, Out);
+        appendBool("useTvGuide", s.UseTvGuide, Out);
+        appendBool("useCsAnalog", s.UseCsAnalog, Out);
+        appendBool("useCsDigital", s.UseCsDigital, Out);
+        appendBool("useBsDigital", s.UseBsDigital, Out);
+        appendBool("bsAnalog", s.BsAnalog, Out);
+        appendInt("indexNo", s.IndexNo, Out);
+        appendText("genre", s.GenreName, Out);
+        Out += '}';
+    }
+    Out += "\n]}\n";
+}

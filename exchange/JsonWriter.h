@@ -1,0 +1,29 @@
+#pragma once
+// The stored stations as a JSON document, the one export format that can be
+// read back (JsonReader.h): every stored field of every station, one station
+// per line, so that an error in a file edited by hand can be named by line.
+//
+//   {"format":"pemvik-stations","version":1,"stations":[
+//   {"kind":"terrestrial","mode":0,"region":"013","regionName":"東京",...},
+//   ...
+//   ]}
+//
+// Texts are UTF-8. A stored text that is not code page 932 (or would not come
+// back as the same bytes) also gets a member named after it plus "Bytes"
+// ("nameBytes", "regionBytes", "genreBytes") holding the exact stored bytes
+// in base64; its plain member then shows U+FFFD for the unreadable bytes.
+
+#include "exchange/StationTable.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view kStationsFormatName = "pemvik-stations";
+inline constexpr int kStationsFormatVersion = 1;
+
+// Appends the document to Out (UTF-8).
+void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out);
+
+// Appends Text as a JSON string, quotes included; Text must be UTF-8.
+void AppendJsonString(std::string_view Text, std::string& Out);

@@ -1,0 +1,35 @@
+#pragma once
+// The stored stations as every export format sees them: each station with the
+// name of its region, and the rules for turning stored texts into UTF-8.
+
+#include "platform/core/AnsiStrings.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDBTvBroadcastItem;
+class TDBTvBroadcastItems;
+class TDBTvLocalAreaItems;
+
+struct TStationEntry {
+    const TDBTvBroadcastItem* Station = nullptr;
+    AnsiString RegionName;  // code page 932; empty when the region is not stored
+};
+
+// Every stored station in list order, with the name of the first stored area
+// whose code equals the station's (as the station list shows it).
+std::vector<TStationEntry> CollectStations(const TDBTvBroadcastItems& Stations, const TDBTvLocalAreaItems& Areas);
+
+// "terrestrial", "bs", "cs", "e2", "catv" for kinds 0 to 4, "other" otherwise.
+std::string_view KindName(int ModeInt);
+
+// A stored text in UTF-8. Exact is false when the bytes are not code page 932
+// that converts back to the very same bytes; Utf8 then shows U+FFFD where a
+// byte could not be read, and a format that must keep the bytes carries them
+// on its own.
+struct TExportText {
+    std::string Utf8;
+    bool Exact = true;
+};
+TExportText ExportText(std::string_view Bytes);

@@ -1,0 +1,60 @@
+#pragma once
+// TKeptLists: the last good copy of every downloaded list (the regions, each
+// region's terrestrial stations, and the BS digital, CS and E2 stations), each
+// with the time it was fetched, so that a frame can still show a list when the
+// listing site cannot be reached. The copies live in an SQLite file of their
+// own in the cache folder; the stored lists' database is never touched. A cache
+// that cannot be read or written is left alone: the calls answer false, one
+// warning goes to the log, and nothing else happens.
+
+#include "platform/core/AnsiStrings.h"
+#include "platform/core/DateTime.h"
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+class TDBTvBroadcastItems;
+class TDBTvLocalAreaItems;
+
+// $XDG_CACHE_HOME (else ~/.cache) followed by "Pemvik/"; not created here.
+std::string GetCacheFolder();
+// The kept lists' file in the cache folder.
+std::string DefaultKeptListsPath();
+
+class TKeptLists {
+public:
+    // The file is opened (and made, with its folder) on first use.
+    explicit TKeptLists(std::string FilePath = DefaultKeptListsPath());
+    ~TKeptLists();
+    TKeptLists(const TKeptLists&) = delete;
+    TKeptLists& operator=(const TKeptLists&) = delete;
+
+    // The key of the stations of one kind (1 BS digital, 2 CS, 3 E2), or of
+    // the terrestrial stations (kind 0) of the region AreaCode.
+    static std::string StationsKey(int Kind, std::string_view AreaCode = {});
+
+    // Replaces the kept copy as a whole, in one transaction; false when the
+    // cache is not usable (the old copy then stays as it was).
+    bool KeepAreas(const TDBTvLocalAreaItems& Areas, TDateTime FetchedAt);
+    bool KeepStations(std::string_view Key, const TDBTvBroadcastItems& Stations, TDateTime FetchedAt);
+
+    // Empties Into and fills it with the kept copy, in its order; false (Into
+    // left empty) when there is none or the cache is not usable.
+    bool ReadAreas(TDBTvLocalAreaItems& Into, TDateTime& FetchedAt);
+    bool ReadStations(std::string_view Key, TDBTvBroadcastItems& Into, TDateTime& FetchedAt);
+
+    // False once the file has shown that it cannot be used; it is not tried again.
+    bool Usable();
+    const std::string& FilePath() const { return path_; }
+
+private:
+    bool open();
+    void giveUp(std::string_view What);
+    bool exec(const char* Sql);
+    void rollBack();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    bool broken_ = false;
+};

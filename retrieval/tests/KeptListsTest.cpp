@@ -1,0 +1,212 @@
+// The kept copies of the downloaded lists, in a real SQLite file.
+
+#include "db/DBTvBroadcast.h"
+#include "db/DBTvLocalArea.h"
+#include "platform/core/DateTime.h"
+#include "retrieval/KeptLists.h"
+#include "testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using testsupport::EnvValue;
+using testsupport::TempDir;
+
+// Names that must come back byte for byte: quotes, SQL, half-width kana,
+// bytes that are no code page 932 text, an empty name.
+const std::string kNames[] = {
+    "NHK\x91\x8d\x8d\x87",
+    "x\" OR \"1\"=\"1",
+    "'; DROP TABLE kept_station; --",
+    "\xb4\xc7\xca\xdd",
+    std::string("\xff\xfe\x00\x81", 4),
+    "",
+};
+
+void fillStations(TDBTvBroadcastItems& list, int count, int kind)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* s = static_cast<TDBTvBroadcastItem*>(list.AddNew());
+        s->Name = kNames[static_cast<std::size_t>(i) % std::size(kNames)] + std::to_string(i);
+        s->ChannelNo = 100 + i;
+        s->ChannelEx = -1;
+        s->PageNo = i / 10;
+        s->ModeInt = kind;
+        s->AreaStr = "008";
+        s->IndexNo = i;
+        s->GenreName = "\x42\x53\x83\x66\x83\x57\x83\x5E\x83\x8B";
+        s->Enabled = i % 2;
+        s->BsAnalog = i % 3 == 0;
+        s->ExtendTime = 7;
+    }
+}
+
+void expectSameStations(const TDBTvBroadcastItems& a, const TDBTvBroadcastItems& b)
+{
+    ASSERT_EQ(a.Count(), b.Count());
+    for (int i = 0; i < a.Count(); ++i) {
+        const TDBTvBroadcastItem* x = a.Items(i);
+        const TDBTvBroadcastItem* y = b.Items(i);
+        EXPECT_EQ(x->Name, y->Name) << i;
+        EXPECT_EQ(x->ChannelNo, y->ChannelNo) << i;
+        EXPECT_EQ(x->ChannelEx, y->ChannelEx) << i;
+        EXPECT_EQ(x->PageNo, y->PageNo) << i;
+        EXPECT_EQ(x->ModeInt, y->ModeInt) << i;
+        EXPECT_EQ(x->AreaStr, y->AreaStr) << i;
+        EXPECT_EQ(x->IndexNo, y->IndexNo) << i;
+        EXPECT_EQ(x->GenreName, y->GenreName) << i;
+        EXPECT_EQ(x->Enabled, y->Enabled) << i;
+        EXPECT_EQ(x->BsAnalog, y->BsAnalog) << i;
+        EXPECT_EQ(x->ExtendTime, y->ExtendTime) << i;
+    }
+}
+
+TEST(KeptLists, CacheFolderFollowsXdgCacheHome)
+{
+    {
+        EnvValue xdg("XDG_CACHE_HOME", "/tmp/somewhere");
+        EXPECT_EQ(GetCacheFolder(), "/tmp/somewhere/Pemvik/");
+    }
+    EnvValue home("HOME", "/home/user");
+    for (const char* ignored : {"", "relative/path"}) {
+        EnvValue xdg("XDG_CACHE_HOME", std::string(ignored));
+        EXPECT_EQ(GetCacheFolder(), "/home/user/.cache/Pemvik/") << ignored;
+    }
+}
+
+TEST(KeptLists, StationListsComeBackAsKept)
+{
+    TempDir dir;
+    const std::string file = (dir.path() / "sub" / "KeptLists.sqlite").string();
+    TDBTvBroadcastItems bs, cs;
+    fillStations(bs, 25, 1);
+    fillStations(cs, 3, 2);
+    const TDateTime when = EncodeDateTime(2026, 12, 14, 21, 3, 0);
+    {
+        TKeptLists kept(file);
+        ASSERT_TRUE(kept.KeepStations(TKeptLists::StationsKey(1), bs, when));
+        ASSERT_TRUE(kept.KeepStations(TKeptLists::StationsKey(2), cs, when + 1));
+    }
+    // Another run reads them back.
+    TKeptLists kept(file);
+    TDBTvBroadcastItems back;
+    TDateTime at = 0;
+    ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(1), back, at));
+    EXPECT_EQ(at, when);
+    expectSameStations(bs, back);
+    ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(2), back, at));
+    EXPECT_EQ(at, when + 1);
+    expectSameStations(cs, back);
+    EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(3), back, at)) << "nothing kept for E2";
+    EXPECT_EQ(back.Count(), 0);
+}
+
+TEST(KeptLists, ANewCopyReplacesTheOldAsAWhole)
+{
+    TempDir dir;
+    TKeptLists kept((dir.path() / "k.sqlite").string());
+    const std::string key = TKeptLists::StationsKey(0, "008");
+    TDBTvBroadcastItems first, second, back;
+    fillStations(first, 12, 0);
+    fillStations(second, 4, 0);
+    ASSERT_TRUE(kept.KeepStations(key, first, 1.0));
+    ASSERT_TRUE(kept.KeepStations(key, second, 2.0));
+    TDateTime at = 0;
+    ASSERT_TRUE(kept.ReadStations(key, back, at));
+    EXPECT_EQ(at, 2.0);
+    expectSameStations(second, back);
+    // Regions of another area are kept apart.
+    EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(0, "009"), back, at));
+}
+
+TEST(KeptLists, AreasComeBackInOrder)
+{
+    TempDir dir;
+    TKeptLists kept((dir.path() / "k.sqlite").string());
+    TDBTvLocalAreaItems areas, back;
+    for (int i = 0; i < 46; ++i) {
+        auto* a = static_cast<TDBTvLocalAreaItem*>(areas.AddNew());
+        a->Name = kNames[static_cast<std::size_t>(i) % std::size(kNames)];
+        a->AreaStr = std::to_string(i);
+    }
+    TDateTime at = 0;
+    EXPECT_FALSE(kept.ReadAreas(back, at));
+    ASSERT_TRUE(kept.KeepAreas(areas, 3.5));
+    ASSERT_TRUE(kept.ReadAreas(back, at));
+    EXPECT_EQ(at, 3.5);
+    ASSERT_EQ(back.Count(), 46);
+    for (int i = 0; i < 46; ++i) {
+        EXPECT_EQ(back.Items(i)->Name, areas.Items(i)->Name);
+        EXPECT_EQ(back.Items(i)->AreaStr, areas.Items(i)->AreaStr);
+    }
+}
+
+// A file that is not ours, or a folder that cannot be made: the calls answer
+// false, nothing is thrown and the file keeps every byte.
+TEST(KeptLists, AnUnusableCacheIsLeftAlone)
+{
+    TempDir dir;
+    const auto random = dir.path() / "random.sqlite";
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += static_cast<char>((i * 7919) % 251);
+    testsupport::writeFile(random, bytes);
+    const auto blocker = dir.path() / "file";
+    testsupport::writeFile(blocker, "x");
+
+    for (const std::string& path : {random.string(), (blocker / "sub" / "k.sqlite").string()}) {
+        SCOPED_TRACE(path);
+        TKeptLists kept(path);
+        TDBTvBroadcastItems stations, back;
+        fillStations(stations, 3, 1);
+        TDBTvLocalAreaItems areas;
+        TDateTime at = 0;
+        EXPECT_FALSE(kept.KeepStations(TKeptLists::StationsKey(1), stations, 1.0));
+        EXPECT_FALSE(kept.KeepAreas(areas, 1.0));
+        EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(1), back, at));
+        EXPECT_FALSE(kept.ReadAreas(areas, at));
+        EXPECT_FALSE(kept.Usable());
+    }
+    EXPECT_EQ(testsupport::readFile(random), bytes);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "random.sqlite-journal"));
+}
+
+// A write that fails halfway leaves the old copy whole.
+TEST(KeptLists, AFailedWriteKeepsTheOldCopy)
+{
+    TempDir dir;
+    const std::string file = (dir.path() / "k.sqlite").string();
+    const std::string key = TKeptLists::StationsKey(1);
+    TDBTvBroadcastItems old, fresh, back;
+    fillStations(old, 5, 1);
+    fillStations(fresh, 20, 1);
+    {
+        TKeptLists kept(file);
+        ASSERT_TRUE(kept.KeepStations(key, old, 1.0));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER fail_tenth BEFORE INSERT ON kept_station WHEN NEW.pos = 9"
+                           " BEGIN SELECT RAISE(ABORT, 'injected'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        TKeptLists kept(file);
+        EXPECT_FALSE(kept.KeepStations(key, fresh, 2.0));
+    }
+    TKeptLists kept(file);
+    TDateTime at = 0;
+    ASSERT_TRUE(kept.ReadStations(key, back, at));
+    EXPECT_EQ(at, 1.0);
+    expectSameStations(old, back);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack from the normal build folder build/
+# (RelWithDebInfo; the binary is stripped when packed), reusing what an
+# earlier build or test run left there.
+#   scripts/package.sh          makes build/package/pemvik_<version>-1_<arch>.deb
+#   scripts/package.sh --check  then validates the desktop entry and AppStream
+#                               file, runs lintian, installs the package, runs
+#                               the installed program and removes it again
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+mode=${1:-}
+case "$mode" in
+  ""|--check) ;;
+  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
+esac
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)" --target pemvik pemvik_packaging_files
+rm -rf build/package
+(cd build && cpack -G DEB -B package)
+shopt -s nullglob
+debs=(build/package/pemvik_*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "package: expected one .deb in build/package" >&2; exit 1; }
+deb=${debs[0]}
+echo "Built $deb"
+[ "$mode" = "--check" ] || exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+echo "== the package's contents and relations"
+dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --contents "$deb"
+
+echo "== lintian"
+lintian --fail-on error --info "$deb"
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  if [ "$installed" -eq 1 ]; then
+    $SUDO dpkg -r pemvik >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+echo "== install"
+$SUDO dpkg -i "$deb"
+installed=1
+desktop-file-validate /usr/share/applications/jp.pemvik.Pemvik.desktop
+appstreamcli validate --no-net /usr/share/metainfo/jp.pemvik.Pemvik.metainfo.xml
+for f in /usr/bin/pemvik /usr/share/man/man1/pemvik.1.gz /usr/share/doc/pemvik/copyright \
+         /usr/share/doc/pemvik/changelog.Debian.gz /usr/share/icons/hicolor/scalable/apps/jp.pemvik.Pemvik.svg \
+         /usr/share/icons/hicolor/48x48/apps/jp.pemvik.Pemvik.png; do
+  [ -f "$f" ] || { echo "package: $f is not installed" >&2; exit 1; }
+done
+
+echo "== run the installed program"
+version=$(/usr/bin/pemvik --version)
+echo "$version"
+[[ "$version" == pemvik\ * ]] || { echo "package: unexpected --version output" >&2; exit 1; }
+/usr/bin/pemvik --data-dir "$work/data" --export json >"$work/stations.json"
+python3 -c 'import json, sys; d = json.load(open(sys.argv[1], encoding="utf-8")); assert d["format"] == "pemvik-stations", d' \
+  "$work/stations.json"
+[ -f "$work/data/Pemvik.mdb" ] || { echo "package: --data-dir was not used" >&2; exit 1; }
+echo "exported $(wc -c <"$work/stations.json") bytes of JSON from an empty data folder"
+
+echo "== remove"
+$SUDO dpkg -r pemvik
+installed=0
+if [ -e /usr/bin/pemvik ] || [ -e /usr/share/applications/jp.pemvik.Pemvik.desktop ]; then
+  echo "package: files left after dpkg -r" >&2
+  exit 1
+fi
+echo "package: built, checked, installed, run and removed cleanly"

@@ -1,13 +1,10 @@
-// Makes a picture of the real window: starts the program as usual at a larger
-// size, waits for the regions and the satellite lists, ticks a few stations,
-// chooses the Tokyo region, types a filter in hiragana over its stations and
-// ticks two of those shown, then saves the window (as the display shows it)
-// to the file named first.
+// Makes a picture of the real window: starts the program as usual, waits for
+// the regions and the satellite lists, chooses a region, ticks a few stations,
+// then saves the window (as the display shows it) to the file named first.
 //
 //   pemvik_screenshot docs/screenshot.png
 
 #include "app/FormLindoraUnit.h"
-#include "app/CheckListFilter.h"
 #include "app/FrameConfigAreaUnit.h"
 #include "app/FrameConfigBroadcastBsCsUnit.h"
 #include "app/FrameConfigBroadcastUnit.h"
@@ -18,13 +15,11 @@
 #include "platform/widgets/ComCtrls.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QListView>
+#include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -51,17 +46,8 @@ void clickAt(TCheckListBox* Box, const QPoint& At)
 
 void tick(TCheckListBox* Box, int Index)
 {
-    if (Index >= 0 && Index < Box->Count() && !Box->Checked(Index))
+    if (Index < Box->Count() && !Box->Checked(Index))
         clickAt(Box, Box->CheckRect(Index).center());
-}
-
-// The first item whose shown text contains Text; -1 when none.
-int find(TCheckListBox* Box, const QString& Text)
-{
-    for (int i = 0; i < Box->Count(); ++i)
-        if (Box->Shown(i) && Box->Text(i).contains(Text))
-            return i;
-    return -1;
 }
 
 void select(TCheckListBox* Box, int Index)
@@ -81,29 +67,21 @@ int main(int argc, char** argv)
     TSocketLibrary sockets;
     TApplication app(argc, argv);
     auto* form = new TFormLindora(nullptr);
-    form->resize(760, 560);
     form->Show();
     TFrameConfigTv* f = form->ConfigFrame;
     int status = 1;
     if (waitFor([&] { return shown(f->FrameArea->TSList) && shown(f->FrameBS->TSList); })) {
-        // Two BS digital stations and an E2 one, then two stations of Tokyo that a
-        // filter typed in hiragana shows.
+        // Two BS digital stations, then two stations of the second region.
         f->PCtrl->SetActivePage(f->TSBSDigital);
         tick(f->FrameBS->ChkLbox, 0);
         tick(f->FrameBS->ChkLbox, 2);
-        f->PCtrl->SetActivePage(f->TSE2);
-        QTest::qWait(50);
-        if (waitFor([&] { return shown(f->FrameE2->TSList); }))
-            tick(f->FrameE2->ChkLbox, 1);
         f->PCtrl->SetActivePage(f->TSLocal);
         QTest::qWait(50);
-        select(f->FrameArea->ChkLbox, std::max(0, find(f->FrameArea->ChkLbox, QStringLiteral(u"東京"))));
+        select(f->FrameArea->ChkLbox, 1);
         TFrameConfigBroadcast* stations = f->FrameArea->FrameBroadcast();
         if (waitFor([&] { return shown(stations->TSList); })) {
-            QTest::keyClicks(stations->EditFilter->LineEdit(), QStringLiteral(u"てれび"));
-            QTest::qWait(50);
-            tick(stations->ChkLboxBroadcast, find(stations->ChkLboxBroadcast, QStringLiteral(u"日本")));
-            tick(stations->ChkLboxBroadcast, find(stations->ChkLboxBroadcast, QStringLiteral(u"東京")));
+            tick(stations->ChkLboxBroadcast, 0);
+            tick(stations->ChkLboxBroadcast, 1);
             QTest::qWait(300);  // let the window manager-less display settle
             QPixmap picture = form->screen()->grabWindow(form->winId());
             if (picture.isNull())

@@ -2,11 +2,14 @@
 
 #include "app/ErrorMessages.h"
 #include "app/FrameConfigTvUnit.h"
+#include "app/WindowSettings.h"
 #include "db/DMUnit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Fonts.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 TFormLindora::TFormLindora(TComponent* AOwner) : TForm(AOwner)
@@ -25,6 +28,8 @@ void TFormLindora::buildForm()
     SetName("FormLindora");
     SetCaption("FormLindora");
     SetWindowBounds(192, 114, 504, 398);
+    // The window grows from its default size, never below it.
+    setMinimumSize(size());
     SetColor(clBtnFace);
     // 12-pixel characters in a Japanese gothic face.
     SetFont(JapaneseGothicFont(12));
@@ -40,6 +45,9 @@ void TFormLindora::FormCreate(TObject* Sender)
         ConfigFrame = new TFrameConfigTv(this);
         ConfigFrame->SetParent(this);
         ConfigFrame->SetAlign(alClient);
+        // At the default size the tabs have their designed height.
+        ConfigFrame->SetBaseHeight(ConfigFrame->Height());
+        RestoreSettings();
     } catch (...) {
         FormDestroy(this);
         throw;
@@ -49,6 +57,7 @@ void TFormLindora::FormCreate(TObject* Sender)
 void TFormLindora::FormShow(TObject* Sender)
 {
     (void)Sender;
+    shown_ = true;
     ConfigFrame->Start();
     // Said once, after the window is up: the user sees what he is told about.
     if (DM->LoadError() && !loadNoticeShown_) {
@@ -65,9 +74,32 @@ void TFormLindora::FormShow(TObject* Sender)
 void TFormLindora::FormDestroy(TObject* Sender)
 {
     (void)Sender;
+    if (ConfigFrame && shown_)
+        SaveSettings();
     // The frame first: its receivers detach from the channel list while it still exists.
     delete ConfigFrame;
     ConfigFrame = nullptr;
     delete DM;
     DM = nullptr;
+}
+
+void TFormLindora::RestoreSettings()
+{
+    const TWindowSettings saved = ReadWindowSettings();
+    if (saved.Split >= 0)
+        ConfigFrame->SetSplit(saved.Split);
+    if (!saved.Size.isValid())
+        return;
+    QSize size = saved.Size.expandedTo(minimumSize());
+    // A size kept from a larger screen is cut to this one.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize());
+    SetBounds(Left(), Top(), size.width(), size.height());
+}
+
+void TFormLindora::SaveSettings() const
+{
+    // Losing the window's size is not worth a message at closing: the next run simply
+    // opens at the default size.
+    (void)WriteWindowSettings({size(), ConfigFrame->Split()});
 }

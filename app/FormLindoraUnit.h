@@ -25,6 +25,11 @@ private:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormDestroy(TObject* Sender);
+    // The window's size and split from the last run, and back at closing.
+    void RestoreSettings();
+    void SaveSettings() const;
 
     bool loadNoticeShown_ = false;
+    // Only a window the user has seen has a size worth keeping.
+    bool shown_ = false;
 };

@@ -264,3 +264,26 @@ void TFrameConfigArea::ChannelsChanged(TObject* Sender, TObject* Arg)
     (void)Arg;
     UpdateChecks();
 }
+
+void TFrameConfigArea::ShowStation(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return;
+    int region = -1;
+    for (int i = 0; i < ChkLbox->Count() && region == -1; ++i) {
+        const auto* area = static_cast<TDBTvLocalAreaItem*>(ChkLbox->Objects(i));
+        if (area && area->AreaStr == Station->AreaStr)
+            region = i;
+    }
+    if (region == -1)
+        return;
+    if (!ChkLbox->Shown(region))
+        EditFilter->SetText(AnsiString());
+    // The region's stations are asked for only when another region is listed.
+    if (ChkLbox->ItemIndex() != region || !frameBroadcast_->Visible() ||
+        frameBroadcast_->AreaCode != Station->AreaStr) {
+        ChkLbox->SetItemIndex(region);
+        ShowStations();
+    }
+    frameBroadcast_->ShowStation(Station);
+}

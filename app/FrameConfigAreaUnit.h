@@ -9,6 +9,7 @@ class TButton;
 class TDownloadProgress;
 class TPageNote;
 class TCheckListBox;
+class TDBTvBroadcastItem;
 class TCheckListFilter;
 class TDBListEventRec;
 class TFrameConfigBroadcast;
@@ -47,6 +48,10 @@ public:
 
     TFrameConfigBroadcast* FrameBroadcast() const { return frameBroadcast_; }
     TGetTvLocalArea* GetArea() const { return getArea_; }
+
+    // Selects the region of Station (a stored terrestrial channel), lists its stations when
+    // they are not listed yet, and selects Station among them.
+    void ShowStation(const TDBTvBroadcastItem* Station);
 
 private:
     void buildForm();

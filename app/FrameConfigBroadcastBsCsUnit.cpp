@@ -187,6 +187,7 @@ void TFrameConfigBroadcastBsCs::GetComplete(TObject* Sender)
     progress_->Stop();
     kept_->Downloaded(*getChannels_->Channels());
     FillList(getChannels_->Channels());
+    SelectPendingStation();
 }
 
 void TFrameConfigBroadcastBsCs::GetError(TObject* Sender)
@@ -228,4 +229,33 @@ void TFrameConfigBroadcastBsCs::ChkLboxClickCheck(TObject* Sender)
         SyncChecks();
         ReportError(error);
     }
+}
+
+void TFrameConfigBroadcastBsCs::ShowStation(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return;
+    pendingStation_ = std::make_unique<TDBTvBroadcastItem>();
+    pendingStation_->Assign(const_cast<TDBTvBroadcastItem*>(Station));  // Assign only reads its source
+    if (PCtrl->ActivePage() == TSList)
+        SelectPendingStation();
+}
+
+void TFrameConfigBroadcastBsCs::SelectPendingStation()
+{
+    if (!pendingStation_)
+        return;
+    for (int i = 0; i < ChkLbox->Count(); ++i) {
+        const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLbox->Objects(i));
+        if (record && record->SameKey(pendingStation_.get())) {
+            // A station the filter hides is shown by showing the whole list.
+            if (!ChkLbox->Shown(i))
+                EditFilter->SetText(AnsiString());
+            ChkLbox->SetItemIndex(i);
+            ChkLbox->MakeVisible(i);
+            ChkLbox->SetFocus();
+            break;
+        }
+    }
+    pendingStation_.reset();
 }

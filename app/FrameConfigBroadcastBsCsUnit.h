@@ -6,6 +6,7 @@
 #include "platform/widgets/Forms.h"
 
 #include <cstdint>
+#include <memory>
 
 class TButton;
 class TDBTvBroadcastItems;
@@ -13,6 +14,7 @@ class TDownloadProgress;
 class TKeptStations;
 class TPageNote;
 class TCheckListBox;
+class TDBTvBroadcastItem;
 class TCheckListFilter;
 class TCheckListTools;
 class TDBListEventRec;
@@ -63,6 +65,10 @@ public:
     // The kept copies of this frame's list: the strip above the list, the marks.
     TKeptStations* Kept() const { return kept_; }
 
+    // Selects the item of Station (a stored channel, matched by key) now when the list is
+    // shown, else as soon as it arrives.
+    void ShowStation(const TDBTvBroadcastItem* Station);
+
 private:
     void buildForm();
     void hideTabs();
@@ -75,7 +81,11 @@ private:
     void SyncChecks();
     void StoreShown(bool Tick);
 
+    void SelectPendingStation();
+
     TGetTvOnTvJapanEx* getChannels_;
+    // A copy: the stored record may go before the list arrives.
+    std::unique_ptr<TDBTvBroadcastItem> pendingStation_;
     TDownloadProgress* progress_;
     TKeptStations* kept_;
     TDBListEventRec* channelEvents_;

@@ -143,6 +143,7 @@ void TFrameConfigBroadcast::GetComplete(TObject* Sender)
     kept_->Downloaded(*getChannels_->Channels());
     FillList(getChannels_->Channels());
     PCtrl->SetActivePage(TSList);
+    SelectPendingStation();
 }
 
 void TFrameConfigBroadcast::GetError(TObject* Sender)
@@ -185,4 +186,33 @@ void TFrameConfigBroadcast::ChkLboxBroadcastClickCheck(TObject* Sender)
         SyncChecks();
         ReportError(error);
     }
+}
+
+void TFrameConfigBroadcast::ShowStation(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return;
+    pendingStation_ = std::make_unique<TDBTvBroadcastItem>();
+    pendingStation_->Assign(const_cast<TDBTvBroadcastItem*>(Station));  // Assign only reads its source
+    if (PCtrl->ActivePage() == TSList)
+        SelectPendingStation();
+}
+
+void TFrameConfigBroadcast::SelectPendingStation()
+{
+    if (!pendingStation_)
+        return;
+    for (int i = 0; i < ChkLboxBroadcast->Count(); ++i) {
+        const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLboxBroadcast->Objects(i));
+        if (record && record->SameKey(pendingStation_.get())) {
+            // A station the filter hides is shown by showing the whole list.
+            if (!ChkLboxBroadcast->Shown(i))
+                EditFilter->SetText(AnsiString());
+            ChkLboxBroadcast->SetItemIndex(i);
+            ChkLboxBroadcast->MakeVisible(i);
+            ChkLboxBroadcast->SetFocus();
+            break;
+        }
+    }
+    pendingStation_.reset();
 }

@@ -4,12 +4,15 @@
 
 #include "platform/widgets/Forms.h"
 
+#include <memory>
+
 class TButton;
 class TDBTvBroadcastItems;
 class TDownloadProgress;
 class TKeptStations;
 class TPageNote;
 class TCheckListBox;
+class TDBTvBroadcastItem;
 class TCheckListFilter;
 class TCheckListTools;
 class TDBListEventRec;
@@ -51,6 +54,10 @@ public:
     // The region of the last Start, asked for again by the retry button.
     AnsiString AreaCode;
 
+    // Selects the item of Station (a stored channel, matched by key) now when the list is
+    // shown, else as soon as it arrives.
+    void ShowStation(const TDBTvBroadcastItem* Station);
+
 private:
     void buildForm();
     void FillList(TDBTvBroadcastItems* Channels);
@@ -62,7 +69,11 @@ private:
     void SyncChecks();
     void StoreShown(bool Tick);
 
+    void SelectPendingStation();
+
     TGetTvChOnTvJapanUv* getChannels_;
+    // A copy: the stored record may go before the list arrives.
+    std::unique_ptr<TDBTvBroadcastItem> pendingStation_;
     TDownloadProgress* progress_;
     TKeptStations* kept_;
     TDBListEventRec* channelEvents_;

@@ -3,6 +3,56 @@
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "listview/ListViewV.h"
+#include "listview/ListViewVScrollBox.h"
+#include "platform/core/CodePage.h"
+#include "platform/widgets/AnsiQString.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The count line: one line of the window's font with a little air.
+constexpr int CountsHeight = 18;
+
+}  // namespace
+
+TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBList(AOwner)
+{
+    PanelCounts = new TPanel(this);
+    PanelCounts->SetParent(this);
+    PanelCounts->SetHeight(CountsHeight);
+    PanelCounts->SetAlign(alBottom);
+    PanelCounts->SetBevelOuter(bvNone);
+    PanelCounts->SetAlignment(taLeftJustify);
+    PanelCounts->SetBorderWidth(4);
+    UpdateCounts();
+
+    // Every change of the stored list ends with a change notice, a bulk change too: one
+    // place to count.
+    ListEvents->OnChange = [this, changed = ListEvents->OnChange](TObject* Sender, TObject* Arg) {
+        changed(Sender, Arg);
+        UpdateCounts();
+    };
+    // A station just ticked shows in the list, wherever the list was scrolled to.
+    ListEvents->OnAdd = [this, added = ListEvents->OnAdd](TObject* Sender, TObject* Arg) {
+        added(Sender, Arg);
+        MakeVisible(IndexOfData(dynamic_cast<TDBListItem*>(Arg)));
+    };
+
+    ListView->OnItemDblClick = [this](TObject* Sender) { ListViewItemDblClick(Sender); };
+    ListView->ListBox->OnItemHint = [this](TControl*, int Index, const QPoint& P) { return CutCellText(Index, P); };
+
+    PopupMenu = new QMenu(this);
+    ActionDelete = PopupMenu->addAction(QStringLiteral(u"削除"));
+    connect(ActionDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
+}
 
 void TPanelDBListTvBroadcast::Start()
 {
@@ -23,6 +73,83 @@ void TPanelDBListTvBroadcast::Refresh()
 {
     ClearItems();
     AddItems(*DM->TvBroadcastItems());
+    UpdateCounts();
+}
+
+TDBTvBroadcastItem* TPanelDBListTvBroadcast::SelectedStation() const
+{
+    const int i = ItemIndex();
+    if (i < 0 || i >= ListView->Items->Count())
+        return nullptr;
+    return dynamic_cast<TDBTvBroadcastItem*>(ListView->Items->Items(i)->Data);
+}
+
+void TPanelDBListTvBroadcast::MakeVisible(int Index)
+{
+    TListViewVListBox* box = ListView->ListBox;
+    if (Index < 0 || Index >= box->Count())
+        return;
+    const int rows = std::max(1, box->RowsInView());
+    int top = box->TopIndex();
+    if (Index < top)
+        top = Index;
+    else if (Index >= top + rows)
+        top = Index - rows + 1;
+    else
+        return;
+    // Through the bar, so that bar and rows stay in step.
+    ListView->ScrollBox->VScrollBar->SetPosition(top);
+}
+
+AnsiString TPanelDBListTvBroadcast::CountsText()
+{
+    // Kinds 0 to 3; cable is never offered, and other kinds are nobody's.
+    std::array<int, 4> counts{};
+    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
+    for (int i = 0; i < channels->Count(); ++i) {
+        const int kind = channels->Items(i)->ModeInt;
+        if (kind >= 0 && kind < static_cast<int>(counts.size()))
+            ++counts[static_cast<std::size_t>(kind)];
+    }
+    return Utf8ToCp932Lossy("地上波 ") + IntToStr(counts[0]) + ", BS " + IntToStr(counts[1]) + ", CS " +
+           IntToStr(counts[2]) + ", E2 " + IntToStr(counts[3]);
+}
+
+void TPanelDBListTvBroadcast::UpdateCounts()
+{
+    PanelCounts->SetCaption(Utf8ToCp932Lossy("登録済み: ") + CountsText());
+}
+
+AnsiString TPanelDBListTvBroadcast::CellText(const TDBTvBroadcastItem* Channel, int ACol) const
+{
+    switch (ACol) {
+    case 0: return Channel->ModeName();
+    case 1: return Channel->AreaName();
+    case 2: return Channel->Name;
+    case 3: return Channel->GenreName;
+    default: return {};
+    }
+}
+
+AnsiString TPanelDBListTvBroadcast::CutCellText(int Row, const QPoint& P) const
+{
+    if (Row < 0 || Row >= ListView->Items->Count())
+        return {};
+    const auto* channel = dynamic_cast<const TDBTvBroadcastItem*>(ListView->Items->Items(Row)->Data);
+    if (!channel)
+        return {};
+    // The columns start at the list box's left edge; DrawCell writes 1 pixel in.
+    int left = 0;
+    for (int col = 0; col < ListView->Columns->Count(); ++col) {
+        const int width = ListView->Columns->Items(col)->Width();
+        if (P.x() >= left && P.x() < left + width) {
+            const AnsiString text = CellText(channel, col);
+            const QFontMetrics metrics(ListView->ListBox->font());
+            return metrics.horizontalAdvance(QStringFromAnsi(text)) > width - 1 ? text : AnsiString();
+        }
+        left += width;
+    }
+    return {};
 }
 
 void TPanelDBListTvBroadcast::DrawCell(TCanvas* Canvas, int ACol, int, const QRect& Rect, TOwnerDrawState State,
@@ -43,13 +170,51 @@ void TPanelDBListTvBroadcast::DrawCell(TCanvas* Canvas, int ACol, int, const QRe
         Canvas->TextRect(Rect, x, y, AnsiString());
         return;
     }
-    AnsiString text;
-    switch (ACol) {
-    case 0: text = channel->ModeName(); break;
-    case 1: text = channel->AreaName(); break;
-    case 2: text = channel->Name; break;
-    case 3: text = channel->GenreName; break;
-    default: return;
+    if (ACol < 0 || ACol > 3)
+        return;
+    Canvas->TextRect(Rect, x, y, CellText(channel, ACol));
+}
+
+void TPanelDBListTvBroadcast::keyPressEvent(QKeyEvent* Event)
+{
+    // Keys the rows leave alone come up here.
+    if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
+        DeleteSelected();
+        Event->accept();
+        return;
     }
-    Canvas->TextRect(Rect, x, y, text);
+    TPanelDBList::keyPressEvent(Event);
+}
+
+void TPanelDBListTvBroadcast::contextMenuEvent(QContextMenuEvent* Event)
+{
+    TListViewVListBox* box = ListView->ListBox;
+    const QPoint inBox = box->mapFromGlobal(Event->globalPos());
+    if (Event->reason() == QContextMenuEvent::Mouse) {
+        if (!box->rect().contains(inBox)) {
+            Event->ignore();
+            return;
+        }
+        // A right click acts on the row under the mouse, as a left click would select it.
+        if (const int row = box->ItemAtPos(inBox); row >= 0)
+            SetItemIndex(row);
+    }
+    ActionDelete->setEnabled(SelectedStation() != nullptr);
+    const QPoint at = Event->reason() == QContextMenuEvent::Mouse || ItemIndex() < 0
+                          ? Event->globalPos()
+                          : box->mapToGlobal(box->ItemRect(ItemIndex()).bottomLeft());
+    PopupMenu->popup(at);
+    Event->accept();
+}
+
+void TPanelDBListTvBroadcast::DeleteSelected()
+{
+    if (TDBTvBroadcastItem* station = SelectedStation())
+        Fire(OnDeleteStation, this, station);
+}
+
+void TPanelDBListTvBroadcast::ListViewItemDblClick(TObject*)
+{
+    if (TDBTvBroadcastItem* station = SelectedStation())
+        Fire(OnShowStation, this, station);
 }

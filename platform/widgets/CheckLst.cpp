@@ -7,12 +7,14 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolTip>
 
 #include <algorithm>
 #include <utility>
@@ -85,7 +87,41 @@ public:
         return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
     }
 
+    // The item's whole text when the list shows it cut ("北海…"), else empty.
+    QString cutTextOf(int Row) const
+    {
+        const QModelIndex index = model()->index(Row, 0);
+        if (!index.isValid())
+            return {};
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = index.data(Qt::DisplayRole).toString();
+        // Measured the way the item painter elides: the text rectangle less its margins.
+        const QRect textRect = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const QString shown = option.fontMetrics.elidedText(option.text, textElideMode(), textRect.width() - 2 * margin);
+        return shown == option.text ? QString() : option.text;
+    }
+
 protected:
+    bool viewportEvent(QEvent* Event) override
+    {
+        if (Event->type() != QEvent::ToolTip)
+            return QListView::viewportEvent(Event);
+        auto* help = static_cast<QHelpEvent*>(Event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? cutTextOf(index.row()) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            Event->ignore();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        return true;
+    }
+
     void mousePressEvent(QMouseEvent* Event) override { press(Event, false); }
     // The second press of a double click on a box is still a press (two quick
     // clicks on a box toggle it twice); on the text it adds nothing.

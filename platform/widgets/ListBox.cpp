@@ -2,8 +2,11 @@
 
 #include "platform/widgets/AnsiQString.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -276,6 +279,35 @@ void TListBox::DrawItem(int Index, const QRect& Rect, TOwnerDrawState State)
     TCanvas* canvas = Canvas();
     canvas->FillRect(Rect);
     canvas->TextOut(Rect.left() + 2, Rect.top(), items_.Strings(Index));
+}
+
+AnsiString TListBox::ItemHint(int Index, const QPoint& P)
+{
+    if (OnItemHint)
+        return OnItemHint(this, Index, P);
+    if (style_ == lbOwnerDrawFixed)
+        return {};
+    // DrawItem writes the text 2 pixels in from the row's left edge.
+    const AnsiString& text = items_.Strings(Index);
+    const int room = ItemRect(Index).width() - 2;
+    return QFontMetrics(font()).horizontalAdvance(QStringFromAnsi(text)) > room ? text : AnsiString();
+}
+
+bool TListBox::event(QEvent* Event)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return TControl::event(Event);
+    auto* help = static_cast<QHelpEvent*>(Event);
+    const int row = ItemAtPos(help->pos());
+    const AnsiString hint = row >= 0 ? ItemHint(row, help->pos()) : AnsiString();
+    if (hint.empty()) {
+        QToolTip::hideText();
+        Event->ignore();
+        return true;
+    }
+    // The tip goes when the mouse leaves the row it explains.
+    QToolTip::showText(help->globalPos(), QStringFromAnsi(hint), this, ItemRect(row));
+    return true;
 }
 
 void TListBox::Paint()

@@ -20,6 +20,10 @@ enum TOwnerDrawStateFlag : unsigned {
 };
 using TOwnerDrawState = unsigned;
 
+// The whole text of what is shown at P (list box pixels) in row Index when it does not fit
+// there, else empty: the tooltip of a cut text.
+using TItemHintEvent = std::function<AnsiString(TControl* Control, int Index, const QPoint& P)>;
+
 // Draws row Index in Rect (list box pixels) on the list box's canvas.
 using TDrawItemEvent = std::function<void(TControl* Control, int Index, const QRect& Rect, TOwnerDrawState State)>;
 
@@ -93,6 +97,8 @@ public:
 
     // Called for every row shown when the style is lbOwnerDrawFixed.
     TDrawItemEvent OnDrawItem;
+    // Asked when the mouse rests on a row; an owner-drawn list box shows tooltips only through it.
+    TItemHintEvent OnItemHint;
     // OnClick: the user selected a row by mouse or keyboard.
     // OnDblClick: the user double-clicked a row or pressed Enter.
 
@@ -101,6 +107,10 @@ protected:
     virtual void DrawItem(int Index, const QRect& Rect, TOwnerDrawState State);
     // One wheel message; the base scrolls three rows per notch.
     virtual void WMMouseWheel(int WheelDelta);
+    // The tooltip of row Index at P: OnItemHint when set; else, for rows drawn by the list
+    // box itself, the row's text when it is cut at the right edge.
+    virtual AnsiString ItemHint(int Index, const QPoint& P);
+    bool event(QEvent* Event) override;
     void Paint() override;
     void Resize() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -109,7 +109,9 @@ std::vector<bool> ticks(const TCheckListBox* Box)
 }
 
 AppTest::AppTest(std::vector<std::string> siteOptions)
-    : dataHome("XDG_DATA_HOME", data.str()), cacheHome("XDG_CACHE_HOME", cache.str())
+    : dataHome("XDG_DATA_HOME", data.str()),
+      cacheHome("XDG_CACHE_HOME", cache.str()),
+      configHome("XDG_CONFIG_HOME", (data.path() / "config").string())
 {
     ensureApplication();
     site = std::make_unique<testsupport::DemoSite>(siteOptions);

@@ -69,6 +69,8 @@ protected:
     // The kept copies of the lists, apart for every test.
     testsupport::TempDir cache;
     testsupport::EnvValue cacheHome;
+    // The window keeps its size there; never in the user's own config folder.
+    testsupport::EnvValue configHome;
     std::unique_ptr<testsupport::DemoSite> site;
     std::unique_ptr<testsupport::EnvValue> listingHost;
     TSocketLibrary sockets;

@@ -245,17 +245,6 @@ void TFrameConfigBroadcastBsCs::SelectPendingStation()
 {
     if (!pendingStation_)
         return;
-    for (int i = 0; i < ChkLbox->Count(); ++i) {
-        const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLbox->Objects(i));
-        if (record && record->SameKey(pendingStation_.get())) {
-            // A station the filter hides is shown by showing the whole list.
-            if (!ChkLbox->Shown(i))
-                EditFilter->SetText(AnsiString());
-            ChkLbox->SetItemIndex(i);
-            ChkLbox->MakeVisible(i);
-            ChkLbox->SetFocus();
-            break;
-        }
-    }
+    SelectStationItem(ChkLbox, EditFilter, pendingStation_.get());
     pendingStation_.reset();
 }

@@ -202,17 +202,6 @@ void TFrameConfigBroadcast::SelectPendingStation()
 {
     if (!pendingStation_)
         return;
-    for (int i = 0; i < ChkLboxBroadcast->Count(); ++i) {
-        const auto* record = static_cast<TDBTvBroadcastItem*>(ChkLboxBroadcast->Objects(i));
-        if (record && record->SameKey(pendingStation_.get())) {
-            // A station the filter hides is shown by showing the whole list.
-            if (!ChkLboxBroadcast->Shown(i))
-                EditFilter->SetText(AnsiString());
-            ChkLboxBroadcast->SetItemIndex(i);
-            ChkLboxBroadcast->MakeVisible(i);
-            ChkLboxBroadcast->SetFocus();
-            break;
-        }
-    }
+    SelectStationItem(ChkLboxBroadcast, EditFilter, pendingStation_.get());
     pendingStation_.reset();
 }

@@ -3,6 +3,7 @@
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/CheckLst.h"
+#include "platform/widgets/StdCtrls.h"
 
 #include <vector>
 
@@ -34,4 +35,21 @@ void StoreShownTicks(TCheckListBox* List, bool Tick)
         stored->AddMany(add);
     if (!remove.empty())
         stored->RemoveMany(remove);
+}
+
+bool SelectStationItem(TCheckListBox* List, TEdit* Filter, const TDBListItem* Station)
+{
+    for (int i = 0; i < List->Count(); ++i) {
+        const auto* record = static_cast<const TDBTvBroadcastItem*>(List->Objects(i));
+        if (record && record->SameKey(Station)) {
+            // A station the filter hides is shown by showing the whole list.
+            if (!List->Shown(i))
+                Filter->SetText(AnsiString());
+            List->SetItemIndex(i);
+            List->MakeVisible(i);
+            List->SetFocus();
+            return true;
+        }
+    }
+    return false;
 }

@@ -4,6 +4,8 @@
 // once. The items' objects are TDBTvBroadcastItem records.
 
 class TCheckListBox;
+class TDBListItem;
+class TEdit;
 
 // Ticks exactly the items whose station is stored (by key).
 void SyncStationTicks(TCheckListBox* List);
@@ -12,3 +14,7 @@ void SyncStationTicks(TCheckListBox* List);
 // differs, all in one transaction: all of them or none. Errors of the stored
 // list reach the caller, which derives the ticks again either way.
 void StoreShownTicks(TCheckListBox* List, bool Tick);
+
+// Selects, shows and focuses the item whose station has Station's key; a
+// filter in Filter that hides it is cleared first. False when none has it.
+bool SelectStationItem(TCheckListBox* List, TEdit* Filter, const TDBListItem* Station);

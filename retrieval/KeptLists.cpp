@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -31,8 +32,10 @@ constexpr const char* kSchema =
 
 constexpr std::string_view kAreasKey = "areas";
 
+}  // namespace
+
 // Prepared statement that finalizes itself.
-class Statement {
+class TKeptLists::Statement {
 public:
     Statement(sqlite3* db, const char* sql)
     {
@@ -66,6 +69,8 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+namespace {
 
 constexpr unsigned
     fEnabled = 1, fExtended = 2, fUseTvGuide = 4, fUseCsAnalog = 8, fUseCsDigital = 16, fUseBsDigital = 32,
@@ -208,7 +213,8 @@ bool TKeptLists::Usable()
     return open();
 }
 
-bool TKeptLists::KeepAreas(const TDBTvLocalAreaItems& Areas, TDateTime FetchedAt)
+bool TKeptLists::keep(std::string_view Key, const char* DropSql, const char* InsertSql, int Rows,
+                      const std::function<void(Statement&, int)>& BindRow, TDateTime FetchedAt)
 {
     if (!open())
         return false;
@@ -218,50 +224,8 @@ bool TKeptLists::KeepAreas(const TDBTvLocalAreaItems& Areas, TDateTime FetchedAt
     }
     bool ok = true;
     {
-        Statement drop(db_, "DELETE FROM kept_area WHERE key = ?1;");
-        Statement insert(db_, "INSERT INTO kept_area(key, pos, name, area_str) VALUES (?1, ?2, ?3, ?4);");
-        Statement list(db_, "INSERT OR REPLACE INTO kept_list(key, fetched_at) VALUES (?1, ?2);");
-        ok = drop && insert && list;
-        if (ok) {
-            drop.text(1, kAreasKey);
-            ok = drop.done();
-        }
-        insert.text(1, kAreasKey);
-        for (int i = 0; ok && i < Areas.Count(); ++i) {
-            const TDBTvLocalAreaItem* a = Areas.Items(i);
-            insert.integer(2, i);
-            insert.blob(3, a->Name);
-            insert.blob(4, a->AreaStr);
-            ok = insert.done();
-        }
-        if (ok) {
-            list.text(1, kAreasKey);
-            list.real(2, FetchedAt);
-            ok = list.done();
-        }
-    }
-    if (!ok || !exec("COMMIT;")) {
-        rollBack();
-        return false;
-    }
-    return true;
-}
-
-bool TKeptLists::KeepStations(std::string_view Key, const TDBTvBroadcastItems& Stations, TDateTime FetchedAt)
-{
-    if (!open())
-        return false;
-    if (!exec("BEGIN IMMEDIATE;")) {
-        giveUp("cannot write");
-        return false;
-    }
-    bool ok = true;
-    {
-        Statement drop(db_, "DELETE FROM kept_station WHERE key = ?1;");
-        Statement insert(db_,
-                         "INSERT INTO kept_station(key, pos, name, channel_no, channel_ex, page_no, mode_int,"
-                         " area_str, extension_index, extend_time, index_no, genre, flags)"
-                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
+        Statement drop(db_, DropSql);
+        Statement insert(db_, InsertSql);
         Statement list(db_, "INSERT OR REPLACE INTO kept_list(key, fetched_at) VALUES (?1, ?2);");
         ok = drop && insert && list;
         if (ok) {
@@ -269,20 +233,9 @@ bool TKeptLists::KeepStations(std::string_view Key, const TDBTvBroadcastItems& S
             ok = drop.done();
         }
         insert.text(1, Key);
-        for (int i = 0; ok && i < Stations.Count(); ++i) {
-            const TDBTvBroadcastItem* s = Stations.Items(i);
+        for (int i = 0; ok && i < Rows; ++i) {
             insert.integer(2, i);
-            insert.blob(3, s->Name);
-            insert.integer(4, s->ChannelNo);
-            insert.integer(5, s->ChannelEx);
-            insert.integer(6, s->PageNo);
-            insert.integer(7, s->ModeInt);
-            insert.blob(8, s->AreaStr);
-            insert.integer(9, s->ExtensionIndex);
-            insert.integer(10, s->ExtendTime);
-            insert.integer(11, s->IndexNo);
-            insert.blob(12, s->GenreName);
-            insert.integer(13, flagsOf(*s));
+            BindRow(insert, i);
             ok = insert.done();
         }
         if (ok) {
@@ -298,12 +251,46 @@ bool TKeptLists::KeepStations(std::string_view Key, const TDBTvBroadcastItems& S
     return true;
 }
 
-namespace {
+bool TKeptLists::KeepAreas(const TDBTvLocalAreaItems& Areas, TDateTime FetchedAt)
+{
+    return keep(kAreasKey, "DELETE FROM kept_area WHERE key = ?1;",
+                "INSERT INTO kept_area(key, pos, name, area_str) VALUES (?1, ?2, ?3, ?4);", Areas.Count(),
+                [&](Statement& insert, int i) {
+                    const TDBTvLocalAreaItem* a = Areas.Items(i);
+                    insert.blob(3, a->Name);
+                    insert.blob(4, a->AreaStr);
+                },
+                FetchedAt);
+}
+
+bool TKeptLists::KeepStations(std::string_view Key, const TDBTvBroadcastItems& Stations, TDateTime FetchedAt)
+{
+    return keep(Key, "DELETE FROM kept_station WHERE key = ?1;",
+                "INSERT INTO kept_station(key, pos, name, channel_no, channel_ex, page_no, mode_int,"
+                " area_str, extension_index, extend_time, index_no, genre, flags)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);",
+                Stations.Count(),
+                [&](Statement& insert, int i) {
+                    const TDBTvBroadcastItem* s = Stations.Items(i);
+                    insert.blob(3, s->Name);
+                    insert.integer(4, s->ChannelNo);
+                    insert.integer(5, s->ChannelEx);
+                    insert.integer(6, s->PageNo);
+                    insert.integer(7, s->ModeInt);
+                    insert.blob(8, s->AreaStr);
+                    insert.integer(9, s->ExtensionIndex);
+                    insert.integer(10, s->ExtendTime);
+                    insert.integer(11, s->IndexNo);
+                    insert.blob(12, s->GenreName);
+                    insert.integer(13, flagsOf(*s));
+                },
+                FetchedAt);
+}
 
 // The fetch time of the kept list Key; false when there is none.
-bool fetchedAt(sqlite3* db, std::string_view Key, TDateTime& At)
+bool TKeptLists::fetchedAt(std::string_view Key, TDateTime& At)
 {
-    Statement q(db, "SELECT fetched_at FROM kept_list WHERE key = ?1;");
+    Statement q(db_, "SELECT fetched_at FROM kept_list WHERE key = ?1;");
     if (!q)
         return false;
     q.text(1, Key);
@@ -313,12 +300,10 @@ bool fetchedAt(sqlite3* db, std::string_view Key, TDateTime& At)
     return true;
 }
 
-}  // namespace
-
 bool TKeptLists::ReadAreas(TDBTvLocalAreaItems& Into, TDateTime& FetchedAt)
 {
     Into.Clear();
-    if (!open() || !fetchedAt(db_, kAreasKey, FetchedAt))
+    if (!open() || !fetchedAt(kAreasKey, FetchedAt))
         return false;
     Statement q(db_, "SELECT name, area_str FROM kept_area WHERE key = ?1 ORDER BY pos;");
     if (!q) {
@@ -343,7 +328,7 @@ bool TKeptLists::ReadAreas(TDBTvLocalAreaItems& Into, TDateTime& FetchedAt)
 bool TKeptLists::ReadStations(std::string_view Key, TDBTvBroadcastItems& Into, TDateTime& FetchedAt)
 {
     Into.Clear();
-    if (!open() || !fetchedAt(db_, Key, FetchedAt))
+    if (!open() || !fetchedAt(Key, FetchedAt))
         return false;
     Statement q(db_,
                 "SELECT name, channel_no, channel_ex, page_no, mode_int, area_str, extension_index,"

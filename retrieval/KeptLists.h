@@ -10,6 +10,7 @@
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/DateTime.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,9 +50,16 @@ public:
     const std::string& FilePath() const { return path_; }
 
 private:
+    class Statement;
+
     bool open();
+    // Replaces the rows of list Key in one transaction: DropSql and InsertSql
+    // take the key as ?1, InsertSql the row's place as ?2; BindRow binds the rest.
+    bool keep(std::string_view Key, const char* DropSql, const char* InsertSql, int Rows,
+              const std::function<void(Statement&, int)>& BindRow, TDateTime FetchedAt);
     void giveUp(std::string_view What);
     bool exec(const char* Sql);
+    bool fetchedAt(std::string_view Key, TDateTime& At);
     void rollBack();
 
     std::string path_;

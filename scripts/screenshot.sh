@@ -2,7 +2,7 @@
 # Makes docs/screenshot.png: the real window under Xvfb at a larger size, against
 # the demo listing site, after the regions and the satellite lists have loaded, a
 # filter has been typed and a few stations have been ticked. Uses a throw-away
-# data folder and config folder.
+# data, config and cache folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -26,7 +26,7 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "The demo listing site did not start." >&2; exit 1; }
 
-mkdir -p docs "$work/data" "$work/config"
-env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" PEMVIK_LISTING_HOST="127.0.0.1:$port" \
-  xvfb-run -a -s "-screen 0 800x600x24" build/app/pemvik_screenshot docs/screenshot.png
+mkdir -p docs "$work/data" "$work/config" "$work/cache"
+env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" PEMVIK_LISTING_HOST="127.0.0.1:$port" \
+  xvfb-run -a -s "-screen 0 1024x768x24" build/app/pemvik_screenshot docs/screenshot.png
 echo "Saved docs/screenshot.png"

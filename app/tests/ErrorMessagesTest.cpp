@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ struct DatabaseCase {
     const char* detail;
     std::vector<std::string> says;  // UTF-8 parts the text must hold
 };
+
+// A case prints as its library text, so that test names stay the same from run to run.
+void PrintTo(const DatabaseCase& c, std::ostream* os)
+{
+    *os << c.detail;
+}
 
 const std::string kFile = "/home/u/.local/share/Pemvik/Pemvik.mdb";
 

@@ -1,9 +1,11 @@
-// Makes a picture of the real window: starts the program as usual, waits for
-// the regions and the satellite lists, chooses a region, ticks a few stations,
-// then saves the window (as the display shows it) to the file named first.
+// Makes a picture of the real window: starts the program as usual at a larger
+// size, waits for the regions and the satellite lists, chooses a region, ticks
+// a few stations, types a filter, then saves the window (as the display shows
+// it) to the file named first.
 //
 //   pemvik_screenshot docs/screenshot.png
 
+#include "app/CheckListFilter.h"
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
 #include "app/FrameConfigBroadcastBsCsUnit.h"
@@ -15,7 +17,8 @@
 #include "platform/widgets/ComCtrls.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     auto* form = new TFormLindora(nullptr);
     form->Show();
+    // Larger than the default size, so that the picture shows the lists growing.
+    form->resize(760, 560);
     TFrameConfigTv* f = form->ConfigFrame;
     int status = 1;
     if (waitFor([&] { return shown(f->FrameArea->TSList) && shown(f->FrameBS->TSList); })) {
@@ -82,6 +87,8 @@ int main(int argc, char** argv)
         if (waitFor([&] { return shown(stations->TSList); })) {
             tick(stations->ChkLboxBroadcast, 0);
             tick(stations->ChkLboxBroadcast, 1);
+            // Half-width letters find the full-width names.
+            QTest::keyClicks(stations->EditFilter->LineEdit(), QStringLiteral("nhk"));
             QTest::qWait(300);  // let the window manager-less display settle
             QPixmap picture = form->screen()->grabWindow(form->winId());
             if (picture.isNull())

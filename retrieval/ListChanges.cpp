@@ -3,7 +3,6 @@
 #include "db/DBTvBroadcast.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +54,40 @@ Place placeOf(const TDBTvBroadcastItem* s)
     return {s->ChannelNo, s->ChannelEx, s->PageNo};
 }
 
+// Indexes of one list by a key, each key's repeats in list order, taken from
+// the front: one map entry per key and one link per index, so that building
+// and taking stay linear without a container per key.
+template <class Key, class Hash>
+class Queues {
+public:
+    explicit Queues(std::size_t Count) : next_(Count, -1) { heads_.reserve(Count); }
+
+    // Indexes must be added in descending order.
+    void pushFront(const Key& K, int Index)
+    {
+        const auto [at, added] = heads_.try_emplace(K, Index);
+        if (!added) {
+            next_[static_cast<std::size_t>(Index)] = at->second;
+            at->second = Index;
+        }
+    }
+
+    // The first index left for K, or -1.
+    int take(const Key& K)
+    {
+        const auto at = heads_.find(K);
+        if (at == heads_.end() || at->second == -1)
+            return -1;
+        const int index = at->second;
+        at->second = next_[static_cast<std::size_t>(index)];
+        return index;
+    }
+
+private:
+    std::unordered_map<Key, int, Hash> heads_;
+    std::vector<int> next_;
+};
+
 }  // namespace
 
 TStationChanges CompareStations(const TDBTvBroadcastItems& Kept, const TDBTvBroadcastItems& Fresh)
@@ -63,34 +96,28 @@ TStationChanges CompareStations(const TDBTvBroadcastItems& Kept, const TDBTvBroa
     const int keptCount = Kept.Count();
     const int freshCount = Fresh.Count();
 
-    // Kept stations by key, each key's repeats in list order.
-    std::unordered_map<StationKey, std::deque<int>, KeyHash> byKey;
-    byKey.reserve(static_cast<std::size_t>(keptCount));
-    for (int i = 0; i < keptCount; ++i)
-        byKey[keyOf(Kept.Items(i))].push_back(i);
+    Queues<StationKey, KeyHash> byKey(static_cast<std::size_t>(keptCount));
+    for (int i = keptCount - 1; i >= 0; --i)
+        byKey.pushFront(keyOf(Kept.Items(i)), i);
 
     std::vector<char> keptMatched(static_cast<std::size_t>(keptCount), 0);
     std::vector<int> freshUnmatched;
     for (int i = 0; i < freshCount; ++i) {
-        const auto found = byKey.find(keyOf(Fresh.Items(i)));
-        if (found != byKey.end() && !found->second.empty()) {
-            keptMatched[static_cast<std::size_t>(found->second.front())] = 1;
-            found->second.pop_front();
-        } else {
+        const int kept = byKey.take(keyOf(Fresh.Items(i)));
+        if (kept != -1)
+            keptMatched[static_cast<std::size_t>(kept)] = 1;
+        else
             freshUnmatched.push_back(i);
-        }
     }
 
     // What is left on both sides may be one station under a new name.
-    std::unordered_map<Place, std::deque<int>, PlaceHash> byPlace;
-    for (int i = 0; i < keptCount; ++i)
+    Queues<Place, PlaceHash> byPlace(static_cast<std::size_t>(keptCount));
+    for (int i = keptCount - 1; i >= 0; --i)
         if (!keptMatched[static_cast<std::size_t>(i)])
-            byPlace[placeOf(Kept.Items(i))].push_back(i);
+            byPlace.pushFront(placeOf(Kept.Items(i)), i);
     for (const int i : freshUnmatched) {
-        const auto found = byPlace.find(placeOf(Fresh.Items(i)));
-        if (found != byPlace.end() && !found->second.empty()) {
-            const int kept = found->second.front();
-            found->second.pop_front();
+        const int kept = byPlace.take(placeOf(Fresh.Items(i)));
+        if (kept != -1) {
             keptMatched[static_cast<std::size_t>(kept)] = 1;
             changes.Renamed.push_back({i, kept});
         } else {

@@ -73,6 +73,9 @@ class Program : public ::testing::Test {
 protected:
     Program() { testsupport::ensureCoreApplication(); }
     testsupport::TempDir dir_;
+    // A run that opens the window keeps its lists and its size here, never in the user's folders.
+    testsupport::EnvValue cache_{"XDG_CACHE_HOME", (dir_.path() / "cache").string()};
+    testsupport::EnvValue config_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
     std::string path(const char* Name) const { return (dir_.path() / Name).string(); }
 };
 

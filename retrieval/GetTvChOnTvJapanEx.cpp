@@ -50,19 +50,8 @@ void TGetTvOnTvJapanEx::Start(int Kind)
 
 void TGetTvOnTvJapanEx::Request()
 {
-    const THostSetting host = SetGridRequest(*client_, SiteCode, PageIndex + 1);
-    refusal_->Cancel();
-    if (!host.Ok()) {
-        // Nothing is sent to a host nobody could have meant, and asking
-        // again would not change the setting: no retry.
-        ErrorText = host.Error;
-        asked_ = false;
-        refusal_->Post();
-        return;
-    }
-    ErrorText.clear();
-    asked_ = true;
-    client_->Get();
+    // A refused setting is not retried: asking again would not change it.
+    asked_ = SendUnlessRefused(*client_, SetGridRequest(*client_, SiteCode, PageIndex + 1), *refusal_, ErrorText);
 }
 
 bool TGetTvOnTvJapanEx::Parse(const AnsiString& Body)

@@ -103,19 +103,8 @@ void TGetTvChOnTvJapanUv::Start(const AnsiString& AreaCode)
 
 void TGetTvChOnTvJapanUv::Request()
 {
-    const THostSetting host = SetGridRequest(*client_, AreaCode, Page);
-    refusal_->Cancel();
-    if (!host.Ok()) {
-        // Nothing is sent to a host nobody could have meant, and asking
-        // again would not change the setting: no retry.
-        ErrorText = host.Error;
-        asked_ = false;
-        refusal_->Post();
-        return;
-    }
-    ErrorText.clear();
-    asked_ = true;
-    client_->Get();
+    // A refused setting is not retried: asking again would not change it.
+    asked_ = SendUnlessRefused(*client_, SetGridRequest(*client_, AreaCode, Page), *refusal_, ErrorText);
 }
 
 bool TGetTvChOnTvJapanUv::Parse(const AnsiString& Body)

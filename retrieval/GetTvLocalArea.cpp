@@ -58,24 +58,14 @@ TGetTvLocalArea::~TGetTvLocalArea()
 void TGetTvLocalArea::Start()
 {
     const TDateTime now = Now();
-    refusal_->Cancel();
     const THostSetting host = ApplyListingHost(*client_);
-    if (!host.Ok()) {
-        // Nothing is sent to a host nobody could have meant.
-        ErrorText = host.Error;
-        asked_ = false;
-        refusal_->Post();
-        return;
-    }
-    ErrorText.clear();
     client_->Path = AnsiString(kAreaPath);
     client_->Params.Clear();
     client_->Params.SetValues("s_hiduke", FormatDateTime("yyyymmdd", now));
     client_->Params.SetValues("s_jikan", FormatDateTime("hhnn", now));
     client_->Params.SetValues("tv", "1");
     client_->Params.SetValues("force", "1");
-    asked_ = true;
-    client_->Get();
+    asked_ = SendUnlessRefused(*client_, host, *refusal_, ErrorText);
 }
 
 void TGetTvLocalArea::ClientReceived(TObject*, const AnsiString& Body)

@@ -2,6 +2,7 @@
 
 #include "net/HostName.h"
 #include "net/WinSockVHttpClient.h"
+#include "retrieval/LaterCall.h"
 
 #include <QtGlobal>
 
@@ -138,4 +139,18 @@ THostSetting ApplyListingHost(TWinSockVHttpClient& Client)
             Client.Port = *setting.Site->Port;
     }
     return setting;
+}
+
+bool SendUnlessRefused(TWinSockVHttpClient& Client, const THostSetting& Host, TLaterCall& Refusal,
+                       AnsiString& ErrorText)
+{
+    Refusal.Cancel();
+    if (!Host.Ok()) {
+        ErrorText = Host.Error;
+        Refusal.Post();
+        return false;
+    }
+    ErrorText.clear();
+    Client.Get();
+    return true;
 }

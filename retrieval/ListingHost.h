@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class TLaterCall;
 class TWinSockVHttpClient;
 
 // Host name of the listing site when the setting is absent or empty.
@@ -60,3 +61,9 @@ void OverrideListingHost(std::optional<TListingHost> Site);
 // Points Client at the listing site: its Host, and its Port when the setting
 // names one. A refused setting leaves Client as it was; the result says why.
 THostSetting ApplyListingHost(TWinSockVHttpClient& Client);
+// Sends Client's request when Host is usable (ErrorText emptied), and true.
+// Otherwise nothing is sent to a host nobody could have meant: ErrorText takes
+// the setting's message, Refusal is queued so the failure arrives from the
+// event loop, and false. A refusal queued before is dropped either way.
+bool SendUnlessRefused(TWinSockVHttpClient& Client, const THostSetting& Host, TLaterCall& Refusal,
+                       AnsiString& ErrorText);

@@ -50,6 +50,8 @@ TEST_F(KeptListsFrame, AGoodDownloadIsKeptAndStandsInWhenTheSiteIsDown)
     openAndWaitForBs();
     ASSERT_TRUE(isShown(bs()->TSList));
     EXPECT_FALSE(bar()->Visible()) << "nothing to tell after a first download";
+    // The region list downloads alongside; a busy machine may finish it last.
+    PUMP_UNTIL(isShown(frame()->FrameArea->TSList));
     {
         TKeptLists kept(keptFile());
         TDBTvBroadcastItems back;

@@ -5,9 +5,11 @@
 
 #include "events/MultiEvent.h"
 #include "platform/core/AnsiStrings.h"
+#include "platform/core/BlockPool.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Persistent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -127,6 +129,11 @@ public:
     TDBListItem();
     ~TDBListItem() override;
 
+    // Records come from a pool of their own: a long list then touches a few
+    // large pages instead of thousands of small ones.
+    static void* operator new(std::size_t Size) { return AllocateBlock(Size); }
+    static void operator delete(void* Block, std::size_t Size) noexcept { FreeBlock(Block, Size); }
+
     // The field definitions of the record's class, shared by all its records;
     // the base class has none.
     virtual const TDBListParamItems* Params() const;
@@ -186,6 +193,9 @@ public:
     TDBListEventSend* Events() const { return events_.get(); }
 
     int Count() const { return static_cast<int>(items_.size()); }
+    // Room for Count records in all, so that adding up to them never moves
+    // the list; changes nothing else.
+    void Reserve(int Count);
     // Raises EListError for an index outside 0..Count-1.
     TDBListItem* Items(int Index) const;
     // Position of this very record in the list; -1 when it is not there.

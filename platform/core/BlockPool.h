@@ -1,0 +1,30 @@
+#pragma once
+// Room for many small objects, such as the records of a long station list.
+//
+// The first write to each fresh 4 KiB page costs a page fault, and on a
+// virtual machine that fault can cost more than filling the record that
+// caused it: a list of 100,000 records touches some 20 MB. The pool takes
+// memory in chunks of 2 MiB, aligned so that the system can back them with
+// huge pages, and advises it to do so from the second chunk of a size on (a
+// short list stays in the small pages of one chunk). Where no huge pages are
+// offered it pages as usual. A chunk whose blocks are all free again goes
+// back to the system, but for the last chunk of each size.
+//
+// Blocks of one size share chunks; sizes are rounded up to 16 bytes, and
+// sizes above kLargestPooledBlock go to the global operator new. Safe to use
+// from any thread. In builds with AddressSanitizer every block comes from the
+// global operator new, so that the sanitizer sees each one.
+
+#include <cstddef>
+
+constexpr std::size_t kLargestPooledBlock = 512;
+
+// A block of at least Size bytes, aligned for any object; throws
+// std::bad_alloc when the system has no memory left.
+void* AllocateBlock(std::size_t Size);
+// Gives back a block that AllocateBlock(Size) returned (the same Size).
+void FreeBlock(void* Block, std::size_t Size) noexcept;
+
+// Chunks the pool holds from the system now (for tests and benchmarks; 0
+// when blocks come from the global operator new).
+std::size_t BlockPoolChunks();

@@ -418,6 +418,12 @@ TDBListItem* TDBList::Add(TDBListItem* Source)
     return item;
 }
 
+void TDBList::Reserve(int Count)
+{
+    if (Count > 0)
+        items_.reserve(static_cast<std::size_t>(Count));
+}
+
 TDBListItem* TDBList::AddNew()
 {
     std::unique_ptr<TDBListItem> item(NewItem());

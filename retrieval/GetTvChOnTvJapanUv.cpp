@@ -11,11 +11,18 @@
 
 namespace {
 
-AnsiString Between(std::string_view Start, std::string_view End, std::string_view Entry)
+// The text between the first Start in Entry and the next End after it;
+// empty when either is missing (CopyBetween's rule, without a copy).
+std::string_view Between(std::string_view Start, std::string_view End, std::string_view Entry)
 {
-    AnsiString value;
-    CopyBetween(Start, End, Entry, value);
-    return value;
+    const std::size_t p = Entry.find(Start);
+    if (p == std::string_view::npos)
+        return {};
+    const std::size_t tail = p + Start.size();
+    const std::size_t q = Entry.find(End, tail);
+    if (q == std::string_view::npos)
+        return {};
+    return Entry.substr(tail, q - tail);
 }
 
 // Entry: one option, e.g. value="...&tikicd=0080&...&page=2&...#12" >name</OPTION><!-- 12 -
@@ -26,8 +33,11 @@ void FillChannel(std::string_view Entry, TDBTvBroadcastItem& Channel, std::int32
     // subtraction wraps like 32-bit arithmetic instead of overflowing.
     const int page = StrToIntDef(Between("&page=", "&", Entry), 1);
     Channel.PageNo = static_cast<std::int32_t>(static_cast<std::int64_t>(page) - 1);
-    Channel.AreaStr = Between("&tikicd=", "&", Entry);
-    Channel.Name = Between(" >", "<", Entry);
+    // Made at their size and moved in: assigning would round a long name's
+    // room up to twice the short-text size, and a long list pays for that
+    // in fresh memory.
+    Channel.AreaStr = AnsiString(Between("&tikicd=", "&", Entry));
+    Channel.Name = AnsiString(Between(" >", "<", Entry));
     Channel.UseTvGuide = true;
     Channel.ChannelNo = StrToIntDef(Between("#", "\"", Entry), 0);
     Channel.ChannelEx = -1;
@@ -44,6 +54,13 @@ bool CutStationPage(std::string_view Page, TDBTvBroadcastItems& Channels, std::i
     const std::string_view section = TStringCutter(Page).CopyBetween(kSelectorMarker, kSelectorEndMarker);
     if (section.empty())
         return false;
+    // Every option ends at an end marker of its own: counting them first
+    // sizes the list once instead of growing it through copies.
+    int ends = 0;
+    for (std::size_t p = section.find(kOptionEndMarker); p != std::string_view::npos;
+         p = section.find(kOptionEndMarker, p + kOptionEndMarker.size()))
+        ++ends;
+    Channels.Reserve(ends);
     TStringCutter options(section);
     while (!options.Empty()) {
         // A missing "<OPTION " does not stop the cut: the text before the

@@ -15,9 +15,10 @@ namespace {
 void AddArea(std::string_view Entry, TDBTvLocalAreaItems& Areas)
 {
     const AnsiString code = Copy(Entry, 2, 3);
-    const AnsiString name = Entry.size() >= 9 ? AnsiString(Entry.substr(8)) : AnsiString();
+    // Moved in, so that a long name keeps the room it was made with.
+    AnsiString name = Entry.size() >= 9 ? AnsiString(Entry.substr(8)) : AnsiString();
     TDBTvLocalAreaItem* area = Areas.AddNew();
-    area->Name = name;
+    area->Name = std::move(name);
     area->AreaStr = "0" + code;
 }
 

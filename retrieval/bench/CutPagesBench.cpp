@@ -4,7 +4,7 @@
 //
 // The first cut in a new process is what a user pays (fresh memory for every
 // record): "CutPagesBench --first-cut station|area MB" builds the page, then
-// times one cut and prints its milliseconds; scripts/bench.sh runs it in a new
+// times one cut and prints its milliseconds and the page faults it took; scripts/bench.sh runs it in a new
 // process per round. The repeated cuts below run in one process and reuse
 // memory the allocator kept, so they read lower; both run with the
 // allocator's defaults, as the program does.
@@ -17,6 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +45,12 @@ void Fill(std::string& page, std::size_t size)
 
 std::string StationPage(std::size_t entries, std::size_t size)
 {
-    std::string page = "<HTML><BODY><SELECT name=\"quick_sel\" onChange=\"jump(this)\">\n";
+    // Made room for at once, as the client does for an answer of known
+    // length: growing it would leave freed, already touched memory behind
+    // for the records to reuse, which the program does not have.
+    std::string page;
+    page.reserve(std::max(size, entries * 128));
+    page += "<HTML><BODY><SELECT name=\"quick_sel\" onChange=\"jump(this)\">\n";
     for (std::size_t i = 0; i < entries; ++i) {
         const std::string n = std::to_string(i);
         page += "<OPTION value=\"gridNormal.php?tikicd=3001&page=" + std::to_string(i / 6 + 1) + "&g#" + n +
@@ -55,7 +63,9 @@ std::string StationPage(std::size_t entries, std::size_t size)
 
 std::string AreaPage(std::size_t entries, std::size_t size)
 {
-    std::string page = "<HTML><BODY><!-- ad banner ends -->\n";
+    std::string page;
+    page.reserve(std::max(size, entries * 128));
+    page += "<HTML><BODY><!-- ad banner ends -->\n";
     for (std::size_t i = 0; i < entries; ++i)
         page += "<A href=\"javascript:sendUrl(0,'" + std::to_string(100 + i % 900) +
                 "')\">\x92\x6E\x88\xE6 " + std::to_string(i) + "</A> <!-- ------------------------------- -->\n";
@@ -155,6 +165,13 @@ void BM_PositionOptionLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PositionOptionLoop)->Args({1000, 0})->Args({10000, 1})->Args({100000, 10})->Unit(benchmark::kMillisecond);
 
+long MinorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // One cut of a page of Megabytes (10,000 entries per megabyte), timed alone.
 int FirstCut(const std::string& kind, long megabytes)
 {
@@ -163,20 +180,25 @@ int FirstCut(const std::string& kind, long megabytes)
     const std::size_t size = static_cast<std::size_t>(megabytes) * kMegabyte;
     using Clock = std::chrono::steady_clock;
     double ms = 0;
+    long faults = 0;
     std::size_t count = 0;
     if (kind == "station") {
         const std::string page = StationPage(entries, size);
         TDBTvBroadcastItems channels;
+        const long before = MinorFaults();
         const auto start = Clock::now();
         CutStationPage(page, channels, 0, kTerrestrialGenre);
         ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        faults = MinorFaults() - before;
         count = static_cast<std::size_t>(channels.Count());
     } else if (kind == "area") {
         const std::string page = AreaPage(entries, size);
         TDBTvLocalAreaItems areas;
+        const long before = MinorFaults();
         const auto start = Clock::now();
         CutAreaPage(page, areas);
         ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        faults = MinorFaults() - before;
         count = static_cast<std::size_t>(areas.Count());
     } else {
         return 2;
@@ -185,7 +207,7 @@ int FirstCut(const std::string& kind, long megabytes)
         std::fprintf(stderr, "cut %zu entries of %zu\n", count, entries);
         return 1;
     }
-    std::printf("%.3f\n", ms);
+    std::printf("%.3f %ld\n", ms, faults);
     return 0;
 }
 

@@ -4,10 +4,10 @@
 //
 // The first cut in a new process is what a user pays (fresh memory for every
 // record): "CutPagesBench --first-cut station|area MB" builds the page, then
-// times one cut and prints its milliseconds and the page faults it took; scripts/bench.sh runs it in a new
-// process per round. The repeated cuts below run in one process and reuse
-// memory the allocator kept, so they read lower; both run with the
-// allocator's defaults, as the program does.
+// times one cut and prints its milliseconds and the page faults it took;
+// scripts/bench.sh runs it in a new process per round. The repeated cuts
+// below run in one process and reuse memory the allocator kept, so they read
+// lower; both run with the allocator's defaults, as the program does.
 
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"

@@ -109,10 +109,7 @@ TChunk* NewChunk(TPool& Pool, TSizeClass& Class)
         ::munmap(mapped, aligned - begin);
     if (aligned + kChunkSize < begin + 2 * kChunkSize)
         ::munmap(reinterpret_cast<void*>(aligned + kChunkSize), begin + 2 * kChunkSize - aligned - kChunkSize);
-    // The first chunk of a size keeps small pages: a short list then costs
-    // only the pages it touches, not a whole huge page.
-    if (Class.chunks > 0)
-        ::madvise(reinterpret_cast<void*>(aligned), kChunkSize, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(aligned), kChunkSize, MADV_HUGEPAGE);
     auto* chunk = new (reinterpret_cast<void*>(aligned)) TChunk;
     chunk->owner = &Class;
     Empty(chunk);

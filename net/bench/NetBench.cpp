@@ -181,7 +181,9 @@ bool fetch(TWinSockVHttpClient& client)
     return got == japaneseText().size();
 }
 
-void prepareClient(TWinSockVHttpClient& client)
+// Once per process, before the clock runs (as FetchLibcurlCold does): the
+// application object, the socket library, the text and the server.
+void prepareProcess()
 {
     static int argc = 1;
     static char name[] = "bench";
@@ -189,7 +191,13 @@ void prepareClient(TWinSockVHttpClient& client)
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
     static TSocketLibrary library;
-    japaneseText();  // built before the clock runs
+    japaneseText();
+    server();
+}
+
+void prepareClient(TWinSockVHttpClient& client)
+{
+    prepareProcess();
     client.Host = "127.0.0.1";
     client.Port = server().port();
     client.Path = "/";
@@ -212,6 +220,7 @@ void FetchClient(benchmark::State& state)
 // A new client for every fetch: every buffer is fresh memory.
 void FetchClientCold(benchmark::State& state)
 {
+    prepareProcess();
     for (auto _ : state) {
         TWinSockVHttpClient client;
         prepareClient(client);
@@ -297,8 +306,8 @@ void FetchLibcurlCold(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
 }
 
-// What first use of 64 MiB of fresh memory costs on this machine: a cold fetch
-// fills three such buffers (the response, its body, the parsed message's body).
+// What first use of 64 MiB of fresh memory costs on this machine, for reading
+// the cold figures: a cold fetch fills one such buffer on either side.
 void FreshMemory(benchmark::State& state)
 {
     for (auto _ : state) {

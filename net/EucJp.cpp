@@ -58,8 +58,13 @@ std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned
 
 std::size_t ConvertEucJpInto(std::string_view Text, char* Out)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(Text.data());
-    const std::size_t n = Text.size();
+    return ConvertEucJpPart(Text, Out, true).Written;
+}
+
+TEucJpPartResult ConvertEucJpPart(std::string_view Part, char* Out, bool Last)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(Part.data());
+    const std::size_t n = Part.size();
     char* to = Out;
     std::size_t i = 0;
     while (i < n) {
@@ -99,13 +104,16 @@ std::size_t ConvertEucJpInto(std::string_view Text, char* Out)
             } else if (b < 0x80 && i + 8 <= n) {
                 break;
             } else {
+                // A lead byte that ends a part waits for its second byte.
+                if (!Last && i + 1 == n && (b >= 0xA0 || b == 0x8E))
+                    return {i, static_cast<std::size_t>(to - Out)};
                 // Also a lead byte that ends the text: kept, so nothing is lost.
                 *to++ = static_cast<char>(b);
                 ++i;
             }
         }
     }
-    return static_cast<std::size_t>(to - Out);
+    return {n, static_cast<std::size_t>(to - Out)};
 }
 
 AnsiString ConvertEucJp(std::string_view Text)

@@ -20,10 +20,10 @@
 //     run, made room for the same way (ReserveBulk) on both sides, as the
 //     client converts a body.
 //   EucJp/...Page: the same four on 64 MiB of a listing page (mostly ASCII).
-// Extra modes for the process comparison (against the iconv program):
+// Extra modes for the process comparison of pemvik_net_bench_EucJpFile
+// against the iconv program:
 //   NetBench --write-text FILE       writes the 64 MiB text to FILE
 //   NetBench --write-page FILE       writes the 64 MiB page to FILE
-//   NetBench --convert IN OUT        converts IN to OUT with ConvertEucJp
 #include "net/BulkBuffer.h"
 #include "net/EucJp.h"
 #include "net/WinSockVHttpClient.h"
@@ -428,28 +428,6 @@ int writeText(const char* path, const std::string& text)
     return out ? 0 : 1;
 }
 
-// What a small conversion program of ours does: read the file, convert, write.
-int convertFile(const char* from, const char* to)
-{
-    std::FILE* in = std::fopen(from, "rb");
-    if (!in)
-        return 1;
-    std::string text;
-    std::fseek(in, 0, SEEK_END);
-    text.resize(static_cast<std::size_t>(std::ftell(in)));
-    std::fseek(in, 0, SEEK_SET);
-    const bool read = std::fread(text.data(), 1, text.size(), in) == text.size();
-    std::fclose(in);
-    if (!read)
-        return 1;
-    const AnsiString converted = ConvertEucJp(text);
-    std::FILE* out = std::fopen(to, "wb");
-    if (!out)
-        return 1;
-    const bool ok = std::fwrite(converted.data(), 1, converted.size(), out) == converted.size();
-    return std::fclose(out) == 0 && ok ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -458,8 +436,6 @@ int main(int argc, char** argv)
         return writeText(argv[2], japaneseText());
     if (argc == 3 && std::strcmp(argv[1], "--write-page") == 0)
         return writeText(argv[2], japanesePage());
-    if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
-        return convertFile(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

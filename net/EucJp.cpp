@@ -2,6 +2,7 @@
 
 #include "net/BulkBuffer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -24,28 +25,23 @@ constexpr std::pair<unsigned char, unsigned char> PairOf(unsigned char C1, unsig
     return {static_cast<unsigned char>(high), static_cast<unsigned char>(low)};
 }
 
-// The pair rule as tables: the high byte depends on C1 only, the low byte on
-// C2 and whether C1 is odd.
-struct TPairTables {
-    std::array<unsigned char, 256> high{};
-    std::array<unsigned char, 256> lowOddLead{};
-    std::array<unsigned char, 256> lowEvenLead{};
-};
+// The Shift-JIS bytes of every pair led by 0xA0..0xFF, at (lead - 0xA0) * 256
+// + trail: one look-up per character in a run of kanji.
+constexpr std::size_t kLeads = 0x100 - 0xA0;
+using TSjisTable = std::array<std::array<unsigned char, 2>, kLeads * 256>;
 
-constexpr TPairTables MakePairTables()
+constexpr TSjisTable MakeSjisTable()
 {
-    TPairTables t;
-    for (unsigned b = 0; b < 256; ++b) {
-        const auto odd = PairOf(0xA1, static_cast<unsigned char>(b));
-        const auto even = PairOf(0xA2, static_cast<unsigned char>(b));
-        t.lowOddLead[b] = odd.second;
-        t.lowEvenLead[b] = even.second;
-        t.high[b] = PairOf(static_cast<unsigned char>(b), 0xA1).first;
-    }
+    TSjisTable t{};
+    for (unsigned lead = 0xA0; lead < 0x100; ++lead)
+        for (unsigned trail = 0; trail < 0x100; ++trail) {
+            const auto [high, low] = PairOf(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            t[(lead - 0xA0) * 256 + trail] = {high, low};
+        }
     return t;
 }
 
-constexpr TPairTables kPairs = MakePairTables();
+constexpr TSjisTable kSjis = MakeSjisTable();
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
@@ -58,8 +54,13 @@ std::pair<unsigned char, unsigned char> EucToSjisPair(unsigned char C1, unsigned
 
 std::size_t ConvertEucJpInto(std::string_view Text, char* Out)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(Text.data());
-    const std::size_t n = Text.size();
+    return ConvertEucJpPart(Text, Out, true).Written;
+}
+
+TEucJpPartResult ConvertEucJpPart(std::string_view Part, char* Out, bool Last)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(Part.data());
+    const std::size_t n = Part.size();
     char* to = Out;
     std::size_t i = 0;
     while (i < n) {
@@ -88,24 +89,33 @@ std::size_t ConvertEucJpInto(std::string_view Text, char* Out)
         while (i < n) {
             const unsigned char b = in[i];
             if (b >= 0xA0 && i + 1 < n) {
-                const unsigned char c = in[i + 1];
-                to[0] = static_cast<char>(kPairs.high[b]);
-                to[1] = static_cast<char>((b & 1) ? kPairs.lowOddLead[c] : kPairs.lowEvenLead[c]);
+                std::memcpy(to, kSjis[(b - 0xA0u) * 256 + in[i + 1]].data(), 2);
                 to += 2;
                 i += 2;
+                // A run of kanji: four pairs at once while every lead is one
+                // (the trail bytes are taken whatever they are, as above).
+                while (i + 8 <= n && std::min({in[i], in[i + 2], in[i + 4], in[i + 6]}) >= 0xA0) {
+                    for (std::size_t k = 0; k < 8; k += 2)
+                        std::memcpy(to + k, kSjis[(in[i + k] - 0xA0u) * 256 + in[i + k + 1]].data(), 2);
+                    i += 8;
+                    to += 8;
+                }
             } else if (b == 0x8E && i + 1 < n) {
                 *to++ = static_cast<char>(in[i + 1]);
                 i += 2;
             } else if (b < 0x80 && i + 8 <= n) {
                 break;
             } else {
+                // A lead byte that ends a part waits for its second byte.
+                if (!Last && i + 1 == n && (b >= 0xA0 || b == 0x8E))
+                    return {i, static_cast<std::size_t>(to - Out)};
                 // Also a lead byte that ends the text: kept, so nothing is lost.
                 *to++ = static_cast<char>(b);
                 ++i;
             }
         }
     }
-    return static_cast<std::size_t>(to - Out);
+    return {n, static_cast<std::size_t>(to - Out)};
 }
 
 AnsiString ConvertEucJp(std::string_view Text)

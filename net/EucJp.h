@@ -14,6 +14,17 @@ AnsiString ConvertEucJp(std::string_view Text);
 // The same into Out, which has room for Text.size() bytes (the result is
 // never longer); returns the bytes written.
 std::size_t ConvertEucJpInto(std::string_view Text, char* Out);
+
+// Bytes of a part taken, and bytes written for them.
+struct TEucJpPartResult {
+    std::size_t Read = 0;
+    std::size_t Written = 0;
+};
+// The conversion of a text that comes in parts (a file read piece by piece):
+// converts Part into Out (room for Part.size() bytes). Unless Last, a lead
+// byte that ends Part is not taken: it belongs in front of the next part.
+// Parts given so convert exactly as ConvertEucJp converts the whole text.
+TEucJpPartResult ConvertEucJpPart(std::string_view Part, char* Out, bool Last);
 // The rule above, one byte at a time and nothing more: what the fast
 // conversion must equal, kept for its tests and fuzz target.
 AnsiString ConvertEucJpPlain(std::string_view Text);

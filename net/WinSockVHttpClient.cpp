@@ -177,6 +177,7 @@ bool TWinSockVHttpClient::Get()
     AuthTried = false;
     ResponsePending = false;
     ResponseText.clear();
+    ResponseBody = {};
     ResetResponse();
     receivedBytes_ = 0;
     redirects_ = 0;
@@ -277,6 +278,7 @@ void TWinSockVHttpClient::TcpConnected(TObject*)
 void TWinSockVHttpClient::ResetResponse()
 {
     headerEnd_ = 0;
+    head_.clear();
     scanFrom_ = 0;
 }
 
@@ -286,10 +288,11 @@ bool TWinSockVHttpClient::TakeReceived()
     for (int i = 0; i < tcp_->ReceiveQueue.Count(); ++i)
         incoming += tcp_->ReceiveQueue.Strings(i).size();
     const std::size_t size = ResponseText.size() + incoming;
-    // The most a response within the limits can hold: its header block (at
-    // most MaxResponseSize while its end is not known) and a body of MaxResponseSize.
-    const std::size_t ceiling = saturatingAdd(headerEnd_ != 0 ? headerEnd_ : MaxResponseSize, MaxResponseSize);
-    if (size > ceiling || (headerEnd_ != 0 && size - headerEnd_ > MaxResponseSize))
+    // The most the text of a response within the limits can hold: a body of
+    // MaxResponseSize, and while the end of the header block is not known,
+    // that block too (at most MaxResponseSize).
+    const std::size_t ceiling = headerEnd_ != 0 ? MaxResponseSize : saturatingAdd(MaxResponseSize, MaxResponseSize);
+    if (size > ceiling)
         return false;
     // Doubling, but never past the ceiling: a capped answer then holds at
     // most about twice the cap, the old buffer and the new one, while it grows.
@@ -312,7 +315,8 @@ void TWinSockVHttpClient::TcpRead(TObject*)
         return;
     }
     ResponsePending = true;
-    receivedBytes_ = ResponseText.size();
+    // Moving the header block out of the text below keeps this sum.
+    receivedBytes_ = headerEnd_ + ResponseText.size();
     // The header block is looked for and parsed once; after that only the
     // body bytes are counted, so a long body costs linear time.
     if (headerEnd_ == 0) {
@@ -326,12 +330,16 @@ void TWinSockVHttpClient::TcpRead(TObject*)
         } else {
             headerEnd_ = end + kHeaderEnd.size();
             Response.Parse(std::string_view(ResponseText).substr(0, headerEnd_));
+            // The body then starts the text, so that it can be handed over
+            // whole; only the bytes of this first read move.
+            head_.assign(ResponseText, 0, headerEnd_);
+            ResponseText.erase(0, headerEnd_);
             // Room for the announced body at once, instead of growing it read by read.
             if (Response.ContentLength > 0 && static_cast<std::size_t>(Response.ContentLength) <= MaxResponseSize)
-                ReserveBulk(ResponseText, headerEnd_ + static_cast<std::size_t>(Response.ContentLength));
+                ReserveBulk(ResponseText, static_cast<std::size_t>(Response.ContentLength));
         }
     }
-    if (headerEnd_ != 0 && ResponseText.size() - headerEnd_ > MaxResponseSize) {
+    if (headerEnd_ != 0 && ResponseText.size() > MaxResponseSize) {
         Fail(kHttpErrorResponseTooLarge);
         return;
     }
@@ -348,7 +356,7 @@ void TWinSockVHttpClient::TcpRead(TObject*)
 bool TWinSockVHttpClient::IsComplete() const
 {
     return headerEnd_ != 0 && Response.ContentLength > 0 &&
-           ResponseText.size() - headerEnd_ == static_cast<std::size_t>(Response.ContentLength);
+           ResponseText.size() == static_cast<std::size_t>(Response.ContentLength);
 }
 
 bool TWinSockVHttpClient::IsShortBody()
@@ -358,8 +366,7 @@ bool TWinSockVHttpClient::IsShortBody()
         Response.Parse(ResponseText);
         return Response.ContentLength > 0;
     }
-    return Response.ContentLength > 0 &&
-           ResponseText.size() - headerEnd_ < static_cast<std::size_t>(Response.ContentLength);
+    return Response.ContentLength > 0 && ResponseText.size() < static_cast<std::size_t>(Response.ContentLength);
 }
 
 void TWinSockVHttpClient::TcpDisconnected(TObject*)
@@ -406,8 +413,7 @@ void TWinSockVHttpClient::Fail(int ErrorCode)
 
 void TWinSockVHttpClient::ReleaseLargeBuffers()
 {
-    // Only the failed answer's own texts: the last completed response stays
-    // readable, and so does a small failed one.
+    // Only the failed answer's own texts; a small one stays readable.
     tcp_->ReceiveQueue.Clear();
     if (ResponseText.capacity() <= kReleaseSize)
         return;
@@ -424,26 +430,16 @@ void TWinSockVHttpClient::Finish()
     if (!ResponsePending)
         return;
     ResponsePending = false;
-    const std::size_t bodyAt = headerEnd_;
-    if (bodyAt == 0) {
+    const bool hasBody = headerEnd_ != 0;
+    if (!hasBody) {
         // Closed before the end of the header block: the whole text is headers.
         Response.Parse(ResponseText);
         ResponseHeaders.SetText(ResponseText);
     } else
-        ResponseHeaders.SetText(std::string_view(ResponseText).substr(0, bodyAt - kHeaderEnd.size()));
+        ResponseHeaders.SetText(std::string_view(head_).substr(0, headerEnd_ - kHeaderEnd.size()));
     if (isRedirect(Response.StatusCode)) {
         FollowRedirect();
         return;
-    }
-    if (bodyAt == 0) {
-        ResponseBody.clear();
-    } else {
-        // assign() keeps the capacity of earlier responses: no fresh memory
-        // for each page of a client that fetches again and again.
-        ReserveBulk(ResponseBody, ResponseText.size() - bodyAt);
-        ResponseBody.assign(ResponseText, bodyAt);
-        ReserveBulk(Response.Body, ResponseBody.size());
-        Response.Body.assign(ResponseBody);
     }
     const AnsiString challenge = FindChallenge(ResponseHeaders);
     if (!challenge.empty()) {
@@ -452,17 +448,37 @@ void TWinSockVHttpClient::Finish()
     }
     requestOpen_ = false;
     window_->KillTimer(kIdleTimer);
+    if (!hasBody) {
+        FireFromCopy(OnReceived, this, AnsiString());
+        return;
+    }
+    ResponseBody = ResponseText;
     if (EucJpToShiftJis) {
-        FireFromCopy(OnReceived, this, ConvertEucJp(ResponseBody));
+        FireFromCopy(OnReceived, this, ConvertEucJp(ResponseText));
         return;
     }
     // Lent to the handler from a local, so that Body stays valid even when the
-    // handler frees this client; put back afterwards.
+    // handler frees this client; put back afterwards unless the handler
+    // started another request, whose answer must not follow this one.
     const TLifeGuard::Token alive = guard_.Watch();
-    AnsiString body = std::move(ResponseBody);
+    const std::uintptr_t request = requestId_;
+    AnsiString body = std::move(ResponseText);
+    ResponseText.clear();
+    ResponseBody = body;
     FireFromCopy(OnReceived, this, std::as_const(body));
-    if (!alive.expired())
-        ResponseBody = std::move(body);
+    if (alive.expired())
+        return;
+    if (request == requestId_) {
+        ResponseText = std::move(body);
+        // A short text lives inside the string object: the move changed its address.
+        ResponseBody = ResponseText;
+    } else if (ResponseText.empty() && ResponseText.capacity() < body.capacity()) {
+        // Nothing of the new answer has arrived yet: it gets the room of this
+        // one, so that a client that asks again from its handler does not
+        // fill fresh memory for every page.
+        body.clear();
+        ResponseText.swap(body);
+    }
 }
 
 void TWinSockVHttpClient::FollowRedirect()

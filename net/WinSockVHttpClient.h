@@ -106,14 +106,22 @@ public:
     std::size_t ReceivedBytes() const { return receivedBytes_; }
     bool Connected = false;
     TStringList RequestLines;
-    // Everything received for the current request; emptied, and its memory
-    // given back, when a failed answer had grown past kReleaseSize.
+    // What was received for the current request: all of it until the end of
+    // the header block arrives, from then on the body alone (the header block
+    // goes to Response and ResponseHeaders), so that a large body is held in
+    // one buffer only. Emptied, and its memory given back, when a failed
+    // answer had grown past kReleaseSize. Empty while OnReceived runs without
+    // a conversion: its text is then lent to the handler.
     AnsiString ResponseText;
     // The completed response parsed: Response.StatusCode is its HTTP status
-    // (every status reaches OnReceived; only redirects and challenges are acted on).
+    // (every status reaches OnReceived; only redirects and challenges are acted
+    // on). Its Body is not filled: the body is ResponseBody.
     TWinSockVHttpMessageClient Response;
     TStringList ResponseHeaders;  // status line first, of the completed response
-    AnsiString ResponseBody;      // of the completed response, as received
+    // The body of the completed response as received (before any conversion),
+    // from OnReceived on; valid until the next Get or the client's end, empty
+    // before a response completes.
+    std::string_view ResponseBody;
     // Texts above kReleaseSize are given back to the system when a request
     // fails, so that a giant answer does not stay resident.
     static constexpr std::size_t kReleaseSize = std::size_t{1} << 20;
@@ -181,7 +189,10 @@ private:
     int redirects_ = 0;
     std::vector<AnsiString> visited_;  // targets of this Get, to find a redirect loop
     std::size_t receivedBytes_ = 0;
-    std::size_t headerEnd_ = 0;  // offset of the body in ResponseText; 0 while unknown
+    // Length of the header block (moved out of ResponseText into head_); 0
+    // while its end has not arrived.
+    std::size_t headerEnd_ = 0;
+    AnsiString head_;
     std::size_t scanFrom_ = 0;   // where to go on looking for the end of the headers
     std::mt19937 random_;
     TLifeGuard guard_;

@@ -64,7 +64,9 @@ public:
     TErrorEvent OnError;
 
     // Bytes asked for per receive call, and receive calls per read notice.
-    static constexpr std::size_t ReceiveSize = 8192;
+    // Each call costs a system call and an acknowledgement; at 16 KiB a large
+    // answer takes half the calls that 8 KiB took.
+    static constexpr std::size_t ReceiveSize = 16384;
     static constexpr int MaxPiecesPerNotice = 64;
 
 private:

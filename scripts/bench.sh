@@ -142,6 +142,8 @@ started = time.time()
 
 # ---- HTTP fetch and EUC-JP --------------------------------------------------
 net = program("pemvik_net_bench_NetBench")
+# Converts a file in pieces, as the iconv program does; NetBench writes the files.
+eucjp_file = program("pemvik_net_bench_EucJpFile")
 if net:
     g = lambda n: (lambda: gb(net, n))
     pair("fetch 64 MiB, reused client / libcurl handle", "<= 1.2", g("Fetch/Client"), g("Fetch/Libcurl"))
@@ -153,12 +155,12 @@ if net:
         pair("EUC-JP 64 MiB %s, new string / iconv" % label, "<= 0.33",
              g("EucJp/ConvertNew" + suffix), g("EucJp/IconvNew" + suffix), "time ratio")
         name = "EUC-JP 64 MiB %s file, our program / iconv program" % label
-        if wanted(name) and shutil.which("iconv"):
+        if wanted(name) and shutil.which("iconv") and eucjp_file:
             with tempfile.TemporaryDirectory() as tmp:
                 text = os.path.join(tmp, "euc.txt")
                 subprocess.run([net, write, text], check=True)
                 pair(name, "<= 0.33",
-                     lambda: timed([net, "--convert", text, os.devnull]),
+                     lambda: timed([eucjp_file, text, os.devnull]),
                      lambda: timed(["iconv", "-f", "EUC-JP", "-t", "SHIFT_JIS", text]),
                      "processes")
 
@@ -232,7 +234,7 @@ if startup and any(wanted(w) for w in ("start-up",)):
         site.wait()
 
 # ---- any other benchmark program: its own report, for the log ---------------
-known = {net, cut, panel, storage, startup}
+known = {net, eucjp_file, cut, panel, storage, startup}
 for prog in sorted(glob.glob(os.path.join(build, "**", "*_bench_*"), recursive=True)):
     if prog in known or not os.access(prog, os.X_OK) or not os.path.isfile(prog) or only:
         continue

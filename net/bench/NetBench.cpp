@@ -20,10 +20,10 @@
 //     run, made room for the same way (ReserveBulk) on both sides, as the
 //     client converts a body.
 //   EucJp/...Page: the same four on 64 MiB of a listing page (mostly ASCII).
-// Extra modes for the process comparison (against the iconv program):
+// Extra modes for the process comparison of pemvik_net_bench_EucJpFile
+// against the iconv program:
 //   NetBench --write-text FILE       writes the 64 MiB text to FILE
 //   NetBench --write-page FILE       writes the 64 MiB page to FILE
-//   NetBench --convert IN OUT        converts IN to OUT with ConvertEucJp
 #include "net/BulkBuffer.h"
 #include "net/EucJp.h"
 #include "net/WinSockVHttpClient.h"
@@ -181,7 +181,9 @@ bool fetch(TWinSockVHttpClient& client)
     return got == japaneseText().size();
 }
 
-void prepareClient(TWinSockVHttpClient& client)
+// Once per process, before the clock runs (as FetchLibcurlCold does): the
+// application object, the socket library, the text and the server.
+void prepareProcess()
 {
     static int argc = 1;
     static char name[] = "bench";
@@ -189,7 +191,13 @@ void prepareClient(TWinSockVHttpClient& client)
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
     static TSocketLibrary library;
-    japaneseText();  // built before the clock runs
+    japaneseText();
+    server();
+}
+
+void prepareClient(TWinSockVHttpClient& client)
+{
+    prepareProcess();
     client.Host = "127.0.0.1";
     client.Port = server().port();
     client.Path = "/";
@@ -212,6 +220,7 @@ void FetchClient(benchmark::State& state)
 // A new client for every fetch: every buffer is fresh memory.
 void FetchClientCold(benchmark::State& state)
 {
+    prepareProcess();
     for (auto _ : state) {
         TWinSockVHttpClient client;
         prepareClient(client);
@@ -297,8 +306,8 @@ void FetchLibcurlCold(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
 }
 
-// What first use of 64 MiB of fresh memory costs on this machine: a cold fetch
-// fills three such buffers (the response, its body, the parsed message's body).
+// What first use of 64 MiB of fresh memory costs on this machine, for reading
+// the cold figures: a cold fetch fills one such buffer on either side.
 void FreshMemory(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -419,28 +428,6 @@ int writeText(const char* path, const std::string& text)
     return out ? 0 : 1;
 }
 
-// What a small conversion program of ours does: read the file, convert, write.
-int convertFile(const char* from, const char* to)
-{
-    std::FILE* in = std::fopen(from, "rb");
-    if (!in)
-        return 1;
-    std::string text;
-    std::fseek(in, 0, SEEK_END);
-    text.resize(static_cast<std::size_t>(std::ftell(in)));
-    std::fseek(in, 0, SEEK_SET);
-    const bool read = std::fread(text.data(), 1, text.size(), in) == text.size();
-    std::fclose(in);
-    if (!read)
-        return 1;
-    const AnsiString converted = ConvertEucJp(text);
-    std::FILE* out = std::fopen(to, "wb");
-    if (!out)
-        return 1;
-    const bool ok = std::fwrite(converted.data(), 1, converted.size(), out) == converted.size();
-    return std::fclose(out) == 0 && ok ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -449,8 +436,6 @@ int main(int argc, char** argv)
         return writeText(argv[2], japaneseText());
     if (argc == 3 && std::strcmp(argv[1], "--write-page") == 0)
         return writeText(argv[2], japanesePage());
-    if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
-        return convertFile(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

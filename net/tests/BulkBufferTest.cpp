@@ -98,8 +98,10 @@ TEST(BulkBuffer, LargeResponsesKeepEveryByte)
         PUMP_UNTIL(received.has_value());
         EXPECT_TRUE(*received == c.delivered) << c.what << ": " << received->size() << " bytes";
         EXPECT_TRUE(client.ResponseBody == c.body) << c.what;
-        EXPECT_TRUE(client.Response.Body == c.body) << c.what;
-        EXPECT_TRUE(client.ResponseText == bytes) << c.what;
+        // One buffer holds the body: the text received, less its header block.
+        EXPECT_TRUE(client.ResponseText == c.body) << c.what;
+        EXPECT_EQ(client.ResponseBody.data(), client.ResponseText.data()) << c.what;
+        EXPECT_EQ(client.ReceivedBytes(), bytes.size()) << c.what;
     }
 }
 

@@ -31,6 +31,69 @@ std::optional<std::string> iconvConvert(const char* to, const char* from, const 
     return out;
 }
 
+// Text converted part by part, the parts ending at Cuts (ascending), each
+// part after what the one before left over -- as a program reading a file
+// piece by piece does.
+std::string convertInParts(std::string_view text, const std::vector<std::size_t>& cuts)
+{
+    std::string out;
+    std::string pending;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= cuts.size(); ++k) {
+        const bool last = k == cuts.size();
+        const std::size_t to = last ? text.size() : cuts[k];
+        pending.append(text.substr(from, to - from));
+        from = to;
+        std::string room(pending.size(), '\0');
+        const TEucJpPartResult done = ConvertEucJpPart(pending, room.data(), last);
+        EXPECT_LE(done.Written, pending.size());
+        EXPECT_LE(pending.size() - done.Read, 1u) << "at most a lead byte waits";
+        out.append(room, 0, done.Written);
+        pending.erase(0, done.Read);
+    }
+    EXPECT_EQ(pending, "") << "the last part takes everything";
+    return out;
+}
+
+// Every text the program may read: random bytes, dense in lead bytes, and
+// JIS X 0208 text with kana and ASCII.
+std::vector<std::string> textsToSplit(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() % 2 ? 0x80 + random() % 0x80 : random() % 0x80);
+    const std::string units[] = {"\xB0\xA1", "\xA4\xA2", "\x8E\xB1", "A", "\r\n", "\xF4\xA6", "\x8F\xB0\xA1"};
+    std::string japanese;
+    while (japanese.size() < size)
+        japanese += units[random() % std::size(units)];
+    return {bytes, japanese, std::string(size, '\xA4'), std::string(size, '\x8E')};
+}
+
+TEST(EucJp, InPartsEqualsTheWholeText)
+{
+    // A short text cut at every offset, once and twice.
+    for (const std::string& text : textsToSplit(40, 7)) {
+        const std::string whole = ConvertEucJp(text);
+        for (std::size_t a = 0; a <= text.size(); ++a)
+            for (std::size_t b = a; b <= text.size(); ++b)
+                ASSERT_EQ(convertInParts(text, {a, b}), whole) << "cut at " << a << " and " << b;
+        std::vector<std::size_t> everyByte(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            everyByte[i] = i + 1;
+        EXPECT_EQ(convertInParts(text, everyByte), whole) << "a byte at a time";
+    }
+    // A long one at random offsets, empty parts included.
+    std::mt19937 random(1216);
+    for (const std::string& text : textsToSplit(300000, 8))
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::size_t> cuts;
+            for (std::size_t at = 0; at < text.size(); at += random() % 9000)
+                cuts.push_back(at);
+            ASSERT_EQ(convertInParts(text, cuts), ConvertEucJp(text)) << "round " << round;
+        }
+}
+
 TEST(EucJp, PairEqualsIconvForEveryJisX0208Character)
 {
     int compared = 0;

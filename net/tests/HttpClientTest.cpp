@@ -135,7 +135,7 @@ TEST_F(HttpClientTest, ContentLengthResponseArrivesBeforeTheClose)
     EXPECT_EQ(log.events, std::vector<std::string>{"received hello"});
     EXPECT_EQ(client.Response.StatusCode, 200);
     EXPECT_EQ(client.Response.ContentLength, 5);
-    EXPECT_EQ(client.Response.Body, "hello");
+    EXPECT_EQ(client.ResponseBody, "hello");
     EXPECT_EQ(client.ResponseHeaders.Strings(0), "HTTP/1.0 200 OK");
     EXPECT_TRUE(client.Connected);
     server.release();
@@ -208,6 +208,63 @@ TEST_F(HttpClientTest, ConnectionWithoutKeepAliveIsNotReused)
     settle();
     EXPECT_EQ(log.events, (std::vector<std::string>{"received page", "received page", "disconnected"}));
     EXPECT_EQ(server.connections(), 2);
+}
+
+// The next page asked for from the handler (a retriever's next page or retry)
+// or after it: its answer arrives alone, not behind the text of the last one,
+// and in the same buffer, so that a client asking again and again fills no
+// fresh memory for each page.
+TEST_F(HttpClientTest, NextGetGetsItsOwnAnswerInTheSameBuffer)
+{
+    const std::string first(3000, 'a');
+    const std::string second(3000, 'b');
+    struct Case {
+        const char* what;
+        bool fromHandler;
+        bool keepAlive;
+    } cases[] = {
+        {"from the handler, kept-open connection", true, true},
+        {"from the handler, new connection", true, false},
+        {"after the handler", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string headers = c.keepAlive ? "Connection: Keep-Alive\r\n" : "";
+        TestHttpServer server({[&](Connection& conn) {
+            conn.readRequest();
+            conn.send(response("200 OK", first, true, headers));
+            if (c.keepAlive) {
+                conn.readRequest();
+                conn.send(response("200 OK", second, true));
+            }
+            conn.waitForClose();
+        },
+                               answer(response("200 OK", second))});
+        TWinSockVHttpClient http;
+        http.Host = "127.0.0.1";
+        http.Port = server.port();
+        http.Path = "/";
+        std::vector<std::string> bodies;
+        std::vector<const char*> buffers;
+        http.OnReceived = [&](TObject*, const AnsiString& body) {
+            bodies.push_back(body);
+            buffers.push_back(body.data());
+            if (c.fromHandler && bodies.size() == 1)
+                http.Get();
+        };
+        http.OnError = [&](TObject*, int code) { ADD_FAILURE() << c.what << ": error " << code; };
+        http.Get();
+        PUMP_UNTIL(!bodies.empty());
+        if (!c.fromHandler)
+            http.Get();
+        PUMP_UNTIL(bodies.size() == 2);
+        EXPECT_TRUE(bodies[0] == first) << c.what;
+        EXPECT_TRUE(bodies[1] == second) << c.what << ": " << bodies[1].size() << " bytes";
+        EXPECT_TRUE(http.ResponseBody == second) << c.what;
+        EXPECT_EQ(http.ResponseHeaders.Strings(0), "HTTP/1.0 200 OK") << c.what;
+        EXPECT_EQ(http.ReceivedBytes(), response("200 OK", second).size()) << c.what;
+        EXPECT_EQ(buffers[1], buffers[0]) << c.what;
+        EXPECT_EQ(server.connections(), c.keepAlive ? 1 : 2) << c.what;
+    }
 }
 
 TEST_F(HttpClientTest, KeptOpenConnectionIsNotReusedForAnotherServer)

@@ -180,8 +180,10 @@ void FreeBlock(void* Block, std::size_t Size) noexcept
             List(cls, chunk);
         return;
     }
+#else
+    static_cast<void>(Size);
 #endif
-    ::operator delete(Block, Size);
+    ::operator delete(Block);
 }
 
 std::size_t BlockPoolChunks()

@@ -204,7 +204,9 @@ if storage and wanted("stored") :
 
 # ---- start-up -----------------------------------------------------------------
 startup = program("pemvik_app_bench_StartupBench")
-if startup and any(wanted(w) for w in ("start-up",)):
+startup_rows = ["start-up %s, %s" % (p, r) for p in ("offscreen", "Xvfb")
+                for r in ("0 stored / Qt floor", "100,000 stored (ms)")]
+if startup and any(wanted(n) for n in startup_rows):
     site = subprocess.Popen(["python3", os.path.join(root, "tools/demosite/demosite.py"), "--port", "0",
                              "--exit-on-eof"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     host = "127.0.0.1:" + site.stdout.readline().strip()

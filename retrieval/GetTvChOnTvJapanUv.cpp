@@ -11,35 +11,21 @@
 
 namespace {
 
-// The text between the first Start in Entry and the next End after it;
-// empty when either is missing (CopyBetween's rule, without a copy).
-std::string_view Between(std::string_view Start, std::string_view End, std::string_view Entry)
-{
-    const std::size_t p = Entry.find(Start);
-    if (p == std::string_view::npos)
-        return {};
-    const std::size_t tail = p + Start.size();
-    const std::size_t q = Entry.find(End, tail);
-    if (q == std::string_view::npos)
-        return {};
-    return Entry.substr(tail, q - tail);
-}
-
 // Entry: one option, e.g. value="...&tikicd=0080&...&page=2&...#12" >name</OPTION><!-- 12 -
 void FillChannel(std::string_view Entry, TDBTvBroadcastItem& Channel, std::int32_t ModeInt,
                  std::string_view GenreName)
 {
     // A missing, empty or unreadable page number counts as page 1. The
     // subtraction wraps like 32-bit arithmetic instead of overflowing.
-    const int page = StrToIntDef(Between("&page=", "&", Entry), 1);
+    const int page = StrToIntDef(ViewBetween("&page=", "&", Entry), 1);
     Channel.PageNo = static_cast<std::int32_t>(static_cast<std::int64_t>(page) - 1);
     // Made at their size and moved in: assigning would round a long name's
     // room up to twice the short-text size, and a long list pays for that
     // in fresh memory.
-    Channel.AreaStr = AnsiString(Between("&tikicd=", "&", Entry));
-    Channel.Name = AnsiString(Between(" >", "<", Entry));
+    Channel.AreaStr = AnsiString(ViewBetween("&tikicd=", "&", Entry));
+    Channel.Name = AnsiString(ViewBetween(" >", "<", Entry));
     Channel.UseTvGuide = true;
-    Channel.ChannelNo = StrToIntDef(Between("#", "\"", Entry), 0);
+    Channel.ChannelNo = StrToIntDef(ViewBetween("#", "\"", Entry), 0);
     Channel.ChannelEx = -1;
     Channel.ModeInt = ModeInt;
     Channel.GenreName = AnsiString(GenreName);

@@ -23,18 +23,22 @@ void CutBefore(std::string_view Marker, AnsiString& Source, AnsiString& Head)
     Source.erase(0, p + Marker.size());
 }
 
-void CopyBetween(std::string_view StartMarker, std::string_view EndMarker, std::string_view Source,
-                 AnsiString& Value)
+std::string_view ViewBetween(std::string_view StartMarker, std::string_view EndMarker, std::string_view Source)
 {
-    Value.clear();
     const std::size_t p = FindFirst(StartMarker, Source);
     if (p == npos)
-        return;
+        return {};
     const std::size_t tail = p + StartMarker.size();
     const std::size_t q = FindFirst(EndMarker, Source, tail);
     if (q == npos)
-        return;
-    Value.assign(Source.substr(tail, q - tail));
+        return {};
+    return Source.substr(tail, q - tail);
+}
+
+void CopyBetween(std::string_view StartMarker, std::string_view EndMarker, std::string_view Source,
+                 AnsiString& Value)
+{
+    Value.assign(ViewBetween(StartMarker, EndMarker, Source));
 }
 
 void CutBetween(std::string_view StartMarker, std::string_view EndMarker, AnsiString& Source,

@@ -19,6 +19,8 @@ void CutBefore(std::string_view Marker, AnsiString& Source, AnsiString& Head);
 // behind it; empty when either is missing.
 void CopyBetween(std::string_view StartMarker, std::string_view EndMarker, std::string_view Source,
                  AnsiString& Value);
+// The same text as a view into Source, without a copy.
+std::string_view ViewBetween(std::string_view StartMarker, std::string_view EndMarker, std::string_view Source);
 // Drops Source through the first StartMarker (when there is one), then Value
 // gets the text before the next EndMarker and Source is dropped through that
 // marker. Without an EndMarker, Value stays empty and only the first cut stands.

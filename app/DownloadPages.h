@@ -15,6 +15,7 @@ class TPageNote;
 class TPanel;
 class TTabSheet;
 
+// A download frame inherits these, made by MakeDownloadPages.
 struct TDownloadPages {
     TPageControl* PCtrl;
     TTabSheet* TSRead;

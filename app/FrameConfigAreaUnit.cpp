@@ -91,12 +91,7 @@ void TFrameConfigArea::buildForm()
     ChkLbox->OnClick = [this](TObject* Sender) { ChkLboxClick(Sender); };
     ChkLbox->OnClickCheck = [this](TObject* Sender) { ChkLboxClickCheck(Sender); };
 
-    BtnRefresh = new TButton(this);
-    BtnRefresh->SetName("BtnRefresh");
-    BtnRefresh->SetParent(GroupBox1);
-    BtnRefresh->SetBounds(7, h - 25 - 6, 83, 25);
-    BtnRefresh->SetCaption(Sjis("再読込"));
-    SetAnchors(BtnRefresh, akRight | akBottom);
+    BtnRefresh = MakeRefreshButton(this, GroupBox1, h, akRight | akBottom);
     BtnRefresh->OnClick = [this](TObject* Sender) { BtnRefreshClick(Sender); };
 
     GBoxCh = new TGroupBox(this);

@@ -14,11 +14,7 @@ void TFrameConfigCatv::buildForm()
 {
     SetName("FrameConfigCatv");
     SetBounds(0, 0, 320, 240);
-    PCtrl = new TPageControl(this);
-    PCtrl->SetName("PCtrl");
-    PCtrl->SetParent(this);
-    PCtrl->SetStyle(tsFlatButtons);
-    PCtrl->SetAlign(alClient);
+    PCtrl = MakeFlatPageControl(this, this);
 
     TSZip = MakePage(this, PCtrl, "TSZip");
     Label1 = new TLabel(this);

@@ -89,13 +89,7 @@ void TFrameConfigStations::buildForm(const TStationListLook& Look)
         EditFilter->SetBounds(6, 18, w - 12, 21);
         ChkLbox->SetParent(GBoxCh);
         ChkLbox->SetBounds(6, 18 + 21 + 3, w - 12, h - 18 - 21 - 3 - 25 - 12);
-        // It keeps its distance to the bottom edge, so the page frame never cuts it.
-        BtnRefresh = new TButton(this);
-        BtnRefresh->SetName("BtnRefresh");
-        BtnRefresh->SetParent(GBoxCh);
-        BtnRefresh->SetBounds(7, h - 25 - 6, 83, 25);
-        BtnRefresh->SetCaption(Sjis("再読込"));
-        SetAnchors(BtnRefresh, akLeft | akBottom);
+        BtnRefresh = MakeRefreshButton(this, GBoxCh, h, akLeft | akBottom);
         Tools->SetParent(GBoxCh);
         Tools->SetBounds(7 + 83 + 6, h - 25 - 6 + 1, w - 7 - 83 - 6 - 6, 23);
         SetTabOrder({EditFilter, ChkLbox, BtnRefresh, Tools->BtnAll, Tools->BtnNone});

@@ -6,6 +6,7 @@
 #include "platform/async/HostResolver.h"
 #include "platform/core/CodePage.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,25 +15,10 @@
 
 namespace {
 
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
 std::string utf8(const AnsiString& s) { return Cp932ToUtf8Lossy(s); }
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out(1);
-    for (char c : text) {
-        if (c == '\n')
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
-}
-
-void expectContainsAll(const std::string& text, const std::vector<std::string>& parts)
-{
-    for (const std::string& part : parts)
-        EXPECT_NE(text.find(part), std::string::npos) << "missing \"" << part << "\" in:\n" << text;
-}
 
 struct NetworkCase {
     const char* name;
@@ -86,11 +72,12 @@ TEST(NetworkText, EachFaultSaysWhatHappenedWhereAndWhatToDo)
         SCOPED_TRACE(c.name);
         const TErrorText text = NetworkErrorText(c.facts);
         const std::string body = utf8(text.Text);
-        expectContainsAll(body, c.says);
+        for (const std::string& part : c.says)
+            EXPECT_THAT(body, HasSubstr(part));
         EXPECT_EQ(body.find('\r'), std::string::npos);
         EXPECT_EQ(utf8(text.Detail), c.detail);
         if (*c.detail)
-            EXPECT_EQ(lines(utf8(text.Message())).back(), std::string("詳細: ") + c.detail);
+            EXPECT_THAT(utf8(text.Message()), EndsWith(std::string("\n詳細: ") + c.detail));
         else
             EXPECT_EQ(text.Message(), text.Text);
     }

@@ -633,7 +633,7 @@ void TDBList::DoChange()
 
 AnsiString TDBList::ConnectionString() const
 {
-    return "Provider=" + Provider + ";Data Source=" + DataSource + ";";
+    return JetConnectionString(Provider, DataSource);
 }
 
 AnsiString TDBList::ValueSQL(const TDBListItem* Item, const TDBListParamItem* Param) const

@@ -11,12 +11,16 @@
 #include "exchange/XmltvWriter.h"
 #include "platform/core/MessageLanguage.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
+#include "db/FolderLib.h"
+#include "exchange/ExchangeFiles.h"
+#include "platform/database/Connection.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +37,41 @@ int fail(std::string_view Text)
     return 1;
 }
 
-QString fileName(const std::string& File) { return QString::fromLocal8Bit(File.data(), static_cast<qsizetype>(File.size())); }
+// Why a file could not be read or written, in the language of the messages.
+std::string fileFaultText(const TFileResult& Result)
+{
+    switch (Result.Fault) {
+    case TFileFault::None:
+        break;
+    case TFileFault::NotRegular:
+        return std::string(ByLanguage("通常のファイルではありません", "not a regular file"));
+    case TFileFault::TooLarge:
+        return MessagesInJapanese() ? "大きすぎます (" + std::to_string(ImportFileLimit >> 20) + " MiB まで)"
+                                    : "too large (at most " + std::to_string(ImportFileLimit >> 20) + " MiB)";
+    case TFileFault::System:
+        switch (Result.Errno) {
+        case ENOSPC:
+        case EDQUOT:
+            return std::string(ByLanguage("ディスクの空き容量が足りません", "no space left on the disk"));
+        case EFBIG:
+            return std::string(ByLanguage("ファイルが大きすぎます", "the file is too large"));
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return std::string(ByLanguage("権限がありません", "permission denied"));
+        case ENOENT:
+            return std::string(ByLanguage("ファイルまたはフォルダがありません", "no such file or folder"));
+        case EISDIR:
+            return std::string(ByLanguage("フォルダです", "is a folder"));
+        case ENAMETOOLONG:
+            return std::string(ByLanguage("パスが長すぎます", "the path is too long"));
+        default:
+            break;
+        }
+        return std::strerror(Result.Errno);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -55,8 +93,25 @@ int RunExport(TExportFormat Format, const std::string& File)
 {
     std::string out;
     try {
-        TDM dm;
-        const std::vector<TStationEntry> stations = CollectStations(*dm.TvBroadcastItems(), *dm.TvLocalAreaItems());
+        std::vector<TStationEntry> stations;
+        const AnsiString database = GetDataFolder() + "Pemvik.mdb";
+        if (database.size() > DatabasePathLimit())
+            return fail(std::string(ByLanguage("データベースを開けません (パスが長すぎます): ",
+                                               "cannot open the database (the path is too long): ")) +
+                        database);
+        struct stat st {};
+        if (::lstat(database.c_str(), &st) == 0) {
+            TDM dm;
+            if (dm.LoadError())
+                return fail(std::string(ByLanguage("保存されている放送局を読めません: ",
+                                                   "cannot read the stored stations: ")) +
+                            dm.LoadError()->what());
+            stations = CollectStations(*dm.TvBroadcastItems(), *dm.TvLocalAreaItems());
+        } else if (errno != ENOENT) {
+            return fail(std::string(ByLanguage("データベースを開けません: ", "cannot open the database ")) +
+                        database + " (" + fileFaultText(TFileResult{TFileFault::System, errno}) + ")");
+        }
+        // No database yet: an empty list, and no file is made for it.
         switch (Format) {
         case TExportFormat::Json:
             WriteStationsJson(stations, out);
@@ -74,39 +129,38 @@ int RunExport(TExportFormat Format, const std::string& File)
     }
 
     if (File.empty()) {
-        const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-        if (std::fflush(stdout) != 0 || !written)
-            return fail(ByLanguage("標準出力に書き込めません", "cannot write to standard output"));
+        std::fflush(stdout);
+        const TFileResult written = WriteAll(STDOUT_FILENO, out);
+        if (!written.Ok())
+            return fail(std::string(ByLanguage("標準出力に書き込めません", "cannot write to standard output")) + " (" +
+                        fileFaultText(written) + ")");
         return 0;
     }
-    QSaveFile file(fileName(File));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) || !file.commit())
+    const TFileResult written = ReplaceFile(File, out);
+    if (!written.Ok())
         return fail(std::string(ByLanguage("書き込めません: ", "cannot write ")) + File + " (" +
-                    file.errorString().toStdString() + ")");
+                    fileFaultText(written) + ")" +
+                    std::string(ByLanguage(" (元のファイルはそのままです)", " (any earlier file is left as it was)")));
     return 0;
 }
 
 int RunImport(const std::string& File)
 {
-    QFile file(fileName(File));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(std::string(ByLanguage("読み込めません: ", "cannot read ")) + File + " (" +
-                    file.errorString().toStdString() + ")");
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(std::string(ByLanguage("読み込めません: ", "cannot read ")) + File + " (" +
-                    file.errorString().toStdString() + ")");
-    file.close();
+    std::string bytes;
+    const TFileResult read = ReadRegularFile(File, ImportFileLimit, bytes);
+    if (!read.Ok())
+        return fail(std::string(ByLanguage("読み込めません: ", "cannot read ")) + File + " (" + fileFaultText(read) +
+                    ")" + std::string(ByLanguage(" (何も追加していません)", " (nothing was added)")));
 
-    const TStationsRead read = ReadStationsJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!read.Ok)
-        return fail(File + ": " + DescribeImportError(read.Error) +
+    const TStationsRead stations = ReadStationsJson(bytes);
+    std::string().swap(bytes);
+    if (!stations.Ok)
+        return fail(File + ": " + DescribeImportError(stations.Error) +
                     std::string(ByLanguage(" (何も追加していません)", " (nothing was added)")));
     TImportCounts counts;
     try {
         TDM dm;
-        counts = ImportStations(*dm.TvBroadcastItems(), read.Stations);
+        counts = ImportStations(*dm.TvBroadcastItems(), stations.Stations);
     } catch (const std::exception& error) {
         return fail(std::string(ByLanguage("取り込めませんでした (何も追加していません): ",
                                            "the import failed (nothing was added): ")) +

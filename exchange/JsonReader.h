@@ -29,6 +29,9 @@ enum class TImportProblem {
     BadBase64,        // a "...Bytes" member that is not base64
     NotCp932,         // a text the station list cannot hold
     UnknownKind,      // a "kind" that names no kind
+    TooLong,          // a text longer than its column; Detail: the column's size in characters
+    HasNul,           // a text holding U+0000
+    LoneSurrogate,    // a text holding half of a surrogate pair
 };
 
 // Where and why a file was refused. Line is 0 when not known, Field empty

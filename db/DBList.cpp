@@ -807,7 +807,10 @@ bool TDBList::InsertRecord(const TDBListItem* Item)
 
 bool TDBList::DeleteRecord(int Index)
 {
-    ExecuteStatement(DeleteSQL(Index));
+    // Write-locked from the start, as the insert is: a statement that reads
+    // before it asks to write can meet another program's write and fail at
+    // once instead of waiting its turn.
+    ExecuteInTransaction({DeleteSQL(Index)});
     return true;
 }
 

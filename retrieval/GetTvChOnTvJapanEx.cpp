@@ -1,12 +1,8 @@
 #include "retrieval/GetTvChOnTvJapanEx.h"
 
 #include "db/DBTvBroadcast.h"
-#include "net/WinSockVHttpClient.h"
 #include "retrieval/GetTvChOnTvJapanUv.h"
-#include "retrieval/LaterCall.h"
 #include "retrieval/ListingHost.h"
-
-#include <utility>
 
 std::string_view SiteCodeOfKind(int Kind)
 {
@@ -20,23 +16,11 @@ std::string_view SiteCodeOfKind(int Kind)
 }
 
 TGetTvOnTvJapanEx::TGetTvOnTvJapanEx()
-    : client_(std::make_unique<TWinSockVHttpClient>())
+    : TListingRetriever(kMaxRetries), channels_(std::make_unique<TDBTvBroadcastItems>())
 {
-    client_->EucJpToShiftJis = true;
-    client_->MaxResponseSize = kMaxListingPageSize;
-    client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
-    client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
-    client_->Port = 80;
-    channels_ = std::make_unique<TDBTvBroadcastItems>();
-    refusal_ = std::make_unique<TLaterCall>([this] { Fail(kHttpErrorBadHost); });
 }
 
-TGetTvOnTvJapanEx::~TGetTvOnTvJapanEx()
-{
-    refusal_.reset();
-    channels_.reset();
-    client_.reset();
-}
+TGetTvOnTvJapanEx::~TGetTvOnTvJapanEx() = default;
 
 void TGetTvOnTvJapanEx::Start(int Kind)
 {
@@ -48,52 +32,13 @@ void TGetTvOnTvJapanEx::Start(int Kind)
     Request();
 }
 
-void TGetTvOnTvJapanEx::Request()
+THostSetting TGetTvOnTvJapanEx::SetRequest(TWinSockVHttpClient& Client)
 {
-    // A refused setting is not retried: asking again would not change it.
-    asked_ = SendUnlessRefused(*client_, SetGridRequest(*client_, SiteCode, PageIndex + 1), *refusal_, ErrorText);
+    return SetGridRequest(Client, SiteCode, PageIndex + 1);
 }
 
 bool TGetTvOnTvJapanEx::Parse(const AnsiString& Body)
 {
     // Every kind is cut as BS digital; the frame sets its own kind afterwards.
     return CutStationPage(Body, *channels_, 1, kSatelliteGenre);
-}
-
-void TGetTvOnTvJapanEx::Retry()
-{
-    if (RetryCount < kMaxRetries) {
-        ++RetryCount;
-        Request();
-    } else {
-        Fail(attemptError_);
-    }
-}
-
-void TGetTvOnTvJapanEx::ClientReceived(TObject*, const AnsiString& Body)
-{
-    // An answer to a request a refused setting has replaced is not ours.
-    if (!std::exchange(asked_, false))
-        return;
-    // An error page is a failed attempt even when it happens to hold a selector.
-    if (IsSuccessStatus(client_->Response.StatusCode) && Parse(Body)) {
-        Fire(OnComplete, this);
-        return;
-    }
-    attemptError_ = 0;
-    Retry();
-}
-
-void TGetTvOnTvJapanEx::ClientError(TObject*, int ErrorCode)
-{
-    if (!std::exchange(asked_, false))
-        return;
-    attemptError_ = ErrorCode;
-    Retry();
-}
-
-void TGetTvOnTvJapanEx::Fail(int Code)
-{
-    ErrorCode = Code;
-    Fire(OnError, this);
 }

@@ -11,8 +11,6 @@
 #include <string_view>
 
 class TDBTvBroadcastItems;
-struct THostSetting;
-class TWinSockVHttpClient;
 
 // "BSデジタル" in code page 932: the genre of every station cut here.
 inline constexpr std::string_view kSatelliteGenre = "\x42\x53\x83\x66\x83\x57\x83\x5E\x83\x8B";

@@ -13,8 +13,6 @@
 #include <string_view>
 
 class TDBTvBroadcastItems;
-struct THostSetting;
-class TWinSockVHttpClient;
 
 inline constexpr std::string_view kGridPath = "/program/gridNormal.php";
 // The station selector; the marker stops short of the closing bracket.

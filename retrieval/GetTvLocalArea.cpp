@@ -10,6 +10,13 @@
 
 namespace {
 
+// The place after which region links are looked for.
+constexpr std::string_view kAdEndMarker = "<!-- ad banner ends -->";
+// Start of one region link; the link's text runs to the next "</A>".
+constexpr std::string_view kAreaMarker = "<A href=\"javascript:sendUrl(0,";
+constexpr std::string_view kAreaEndMarker = "</A>";
+constexpr std::string_view kAreaPath = "/areachange/areaselect.php3";
+
 // Entry: the link text after the area marker, e.g. 'CCC')">name.
 void AddArea(std::string_view Entry, TDBTvLocalAreaItems& Areas)
 {

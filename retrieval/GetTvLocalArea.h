@@ -10,15 +10,6 @@
 #include <string_view>
 
 class TDBTvLocalAreaItems;
-struct THostSetting;
-class TWinSockVHttpClient;
-
-// The place after which region links are looked for.
-inline constexpr std::string_view kAdEndMarker = "<!-- ad banner ends -->";
-// Start of one region link; the link's text runs to the next "</A>".
-inline constexpr std::string_view kAreaMarker = "<A href=\"javascript:sendUrl(0,";
-inline constexpr std::string_view kAreaEndMarker = "</A>";
-inline constexpr std::string_view kAreaPath = "/areachange/areaselect.php3";
 
 // Appends an area to Areas for every region link of Page (Shift-JIS). Areas
 // are appended, never cleared; a page without links adds nothing.

@@ -1,19 +1,9 @@
 #include "retrieval/GetTvChOnTvJapanEx.h"
 
+#include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
 #include "retrieval/GetTvChOnTvJapanUv.h"
 #include "retrieval/ListingHost.h"
-
-std::string_view SiteCodeOfKind(int Kind)
-{
-    switch (Kind) {
-    case 1: return "3001";  // BS digital
-    case 2: return "1000";  // CS
-    case 3:                 // E2
-    case 4: return "3003";  // CATV: the site has no list of its own for it
-    default: return {};
-    }
-}
 
 TGetTvOnTvJapanEx::TGetTvOnTvJapanEx()
     : TListingRetriever(kMaxRetries), channels_(std::make_unique<TDBTvBroadcastItems>())
@@ -22,11 +12,14 @@ TGetTvOnTvJapanEx::TGetTvOnTvJapanEx()
 
 TGetTvOnTvJapanEx::~TGetTvOnTvJapanEx() = default;
 
-void TGetTvOnTvJapanEx::Start(int Kind)
+void TGetTvOnTvJapanEx::Start(TBroadcastKind Kind)
 {
-    const std::string_view code = SiteCodeOfKind(Kind);
-    if (!code.empty())
+    const std::string_view code = KindInfo(Kind).SiteCode;
+    // A kind listed by region has no list here: the last list is asked for again.
+    if (!code.empty()) {
         SiteCode = AnsiString(code);
+        ListKind = Kind;
+    }
     RetryCount = 0;
     PageIndex = 0;
     Request();
@@ -39,6 +32,5 @@ THostSetting TGetTvOnTvJapanEx::SetRequest(TWinSockVHttpClient& Client)
 
 bool TGetTvOnTvJapanEx::Parse(const AnsiString& Body)
 {
-    // Every kind is cut as BS digital; the frame sets its own kind afterwards.
-    return CutStationPage(Body, *channels_, 1, kSatelliteGenre);
+    return CutStationPage(Body, *channels_, ModeIntOf(ListKind), kSatelliteGenre);
 }

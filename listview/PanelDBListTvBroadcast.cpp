@@ -21,6 +21,14 @@ namespace {
 // The count line: one line of the window's font with a little air.
 constexpr int CountsHeight = 18;
 
+// The column captions (code page 932).
+const char* const ColumnCaptions[] = {
+    "\x95\xfa\x91\x97\x8e\xed\x95\xca",  // 放送種別
+    "\x92\x6e\x88\xe6",                  // 地域
+    "\x95\xfa\x91\x97\x8b\xc7\x96\xbc",  // 放送局名
+    "\x83\x57\x83\x83\x83\x93\x83\x8b",  // ジャンル
+};
+
 }  // namespace
 
 TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBList(AOwner)
@@ -38,13 +46,21 @@ TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBL
     // place to count.
     ListEvents->OnChange = [this, changed = ListEvents->OnChange](TObject* Sender, TObject* Arg) {
         changed(Sender, Arg);
+        if (sort_.Active()) {
+            applySort();
+            if (justAdded_)
+                MakeVisible(IndexOfData(justAdded_));
+        }
+        justAdded_ = nullptr;
         UpdateCounts();
     };
     // A station just ticked shows in the list, wherever the list was scrolled to.
     ListEvents->OnAdd = [this, added = ListEvents->OnAdd](TObject* Sender, TObject* Arg) {
         added(Sender, Arg);
-        MakeVisible(IndexOfData(dynamic_cast<TDBListItem*>(Arg)));
+        justAdded_ = dynamic_cast<TDBListItem*>(Arg);
+        MakeVisible(IndexOfData(justAdded_));
     };
+    ListView->OnColumnClick = [this](TObject*, int Column) { SetSort(NextStationSort(sort_, Column)); };
 
     ListView->OnItemDblClick = [this](TObject* Sender) { ListViewItemDblClick(Sender); };
     ListView->ListBox->OnItemHint = [this](TControl*, int Index, const QPoint& P) { return CutCellText(Index, P); };
@@ -63,17 +79,79 @@ void TPanelDBListTvBroadcast::Start()
 void TPanelDBListTvBroadcast::SetupColumns()
 {
     ClearColumns();
-    AddColumn("\x95\xfa\x91\x97\x8e\xed\x95\xca", 96, true);  // 放送種別
-    AddColumn("\x92\x6e\x88\xe6", 96, true);                  // 地域
-    AddColumn("\x95\xfa\x91\x97\x8b\xc7\x96\xbc", 160, true);  // 放送局名
-    AddColumn("\x83\x57\x83\x83\x83\x93\x83\x8b", 160, true);  // ジャンル
+    // The user sizes them by the header's edges; the widths are kept between runs.
+    AddColumn(ColumnCaptions[0], 96, false);
+    AddColumn(ColumnCaptions[1], 96, false);
+    AddColumn(ColumnCaptions[2], 160, false);
+    AddColumn(ColumnCaptions[3], 160, false);
 }
 
 void TPanelDBListTvBroadcast::Refresh()
 {
     ClearItems();
     AddItems(*DM->TvBroadcastItems());
+    if (sort_.Active())
+        applySort();
+    showSortArrow();
     UpdateCounts();
+}
+
+void TPanelDBListTvBroadcast::SetSort(TStationSort Order)
+{
+    sort_ = Order;
+    showSortArrow();
+    if (sort_.Active())
+        applySort();
+    else
+        ReloadItems(DM->TvBroadcastItems());
+}
+
+void TPanelDBListTvBroadcast::applySort()
+{
+    TDBTvBroadcastItems* list = DM->TvBroadcastItems();
+    std::vector<TDBTvBroadcastItem*> stations;
+    stations.reserve(static_cast<std::size_t>(list->Count()));
+    for (int i = 0; i < list->Count(); ++i)
+        stations.push_back(list->Items(i));
+    stations = SortStations(std::move(stations), sort_);
+    const TDBTvBroadcastItem* selected = SelectedStation();
+    ClearItems();
+    ListView->Items->AddData(std::vector<TObject*>(stations.begin(), stations.end()));
+    // The selected station stays selected where the order puts it.
+    const int keep = IndexOfData(selected);
+    SavedIndex = keep >= 0 ? keep : 0;
+    RestoreSelection();
+}
+
+void TPanelDBListTvBroadcast::showSortArrow()
+{
+    const int columns = std::min(ListView->Columns->Count(), static_cast<int>(std::size(ColumnCaptions)));
+    for (int i = 0; i < columns; ++i) {
+        AnsiString caption = ColumnCaptions[i];
+        if (i == sort_.Column)
+            caption += sort_.Descending ? " \x81\xa5" : " \x81\xa3";  // ▼ ▲
+        ListView->Columns->Items(i)->SetCaption(caption);
+    }
+}
+
+std::vector<int> TPanelDBListTvBroadcast::ColumnWidths() const
+{
+    std::vector<int> widths;
+    for (int i = 0; i < ListView->Columns->Count(); ++i)
+        widths.push_back(ListView->Columns->Items(i)->Width());
+    return widths;
+}
+
+void TPanelDBListTvBroadcast::SetColumnWidths(const std::vector<int>& Widths)
+{
+    const int columns = std::min(ListView->Columns->Count(), static_cast<int>(Widths.size()));
+    for (int i = 0; i < columns; ++i) {
+        TListViewVColumn* column = ListView->Columns->Items(i);
+        int width = std::max(Widths[static_cast<std::size_t>(i)], column->MinWidth);
+        if (column->MaxWidth > 0)
+            width = std::min(width, column->MaxWidth);
+        column->SetWidth(width);
+    }
 }
 
 TDBTvBroadcastItem* TPanelDBListTvBroadcast::SelectedStation() const

@@ -392,6 +392,47 @@ std::unique_ptr<TDBRecordset> TDBConnection::Execute(std::string_view CommandTex
     return std::unique_ptr<TDBRecordset>(new TDBRecordset(this, nullptr));
 }
 
+int TDBConnection::ExecuteExact(const std::string& Sql, const std::vector<TDBValue>& Params)
+{
+    if (!db_)
+        notOpen();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, Sql.c_str(), static_cast<int>(Sql.size()), &st, nullptr) != SQLITE_OK)
+        Fail("The statement was refused");
+    if (!st)
+        throw EDatabaseError("The statement is empty");
+    for (std::size_t i = 0; i < Params.size(); ++i) {
+        const TDBValue& v = Params[i];
+        const int index = static_cast<int>(i) + 1;
+        switch (v.Type) {
+        case TDBValue::Null:
+            sqlite3_bind_null(st, index);
+            break;
+        case TDBValue::Integer:
+            sqlite3_bind_int64(st, index, v.Int);
+            break;
+        case TDBValue::Real:
+            sqlite3_bind_double(st, index, v.Float);
+            break;
+        case TDBValue::Text:
+            sqlite3_bind_text(st, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case TDBValue::Blob:
+            sqlite3_bind_blob(st, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const int code = sqlite3_extended_errcode(db_);
+        const std::string message = sqlite3_errmsg(db_);
+        sqlite3_finalize(st);
+        Raise(code, message, "The statement failed");
+    }
+    sqlite3_finalize(st);
+    return sqlite3_changes(db_);
+}
+
 // ---- TDBRecordset
 
 TDBRecordset::TDBRecordset(const TDBConnection* Connection, sqlite3_stmt* Stmt)
@@ -465,6 +506,39 @@ void TDBRecordset::Close()
 TDBField::TDBField(TDBRecordset* Owner, int Column, AnsiString Name)
     : owner_(Owner), column_(Column), name_(std::move(Name))
 {
+}
+
+TDBValue TDBField::Value() const
+{
+    TDBValue v;
+    sqlite3_stmt* st = owner_->stmt_;
+    switch (columnType()) {
+    case SQLITE_INTEGER:
+        v.Type = TDBValue::Integer;
+        v.Int = sqlite3_column_int64(st, column_);
+        break;
+    case SQLITE_FLOAT:
+        v.Type = TDBValue::Real;
+        v.Float = sqlite3_column_double(st, column_);
+        break;
+    case SQLITE_TEXT: {
+        v.Type = TDBValue::Text;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column_));
+        v.Bytes.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column_)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.Type = TDBValue::Blob;
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(st, column_));
+        const int size = sqlite3_column_bytes(st, column_);
+        if (data)
+            v.Bytes.assign(data, static_cast<std::size_t>(size));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
 }
 
 int TDBField::columnType() const

@@ -1,0 +1,225 @@
+#include "app/StoreHistory.h"
+
+#include "app/ReportError.h"
+#include "app/StoreCommands.h"
+#include "db/DBStoredRows.h"
+#include "db/DBTvBroadcast.h"
+#include "platform/core/CodePage.h"
+#include "platform/widgets/AnsiQString.h"
+#include "platform/widgets/Application.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QUndoStack>
+
+namespace {
+
+QString stationName(const TDBListItem* Station)
+{
+    const auto* channel = dynamic_cast<const TDBTvBroadcastItem*>(Station);
+    return channel ? QStringFromAnsi(channel->Name) : QString();
+}
+
+// Tells the user why a step back (or forward) was refused; inside a catch block.
+void reportChanged(const QString& Verb, const QString& Step)
+{
+    const QString text = QStringLiteral(u"「%1」を%2ことはできません。\n"
+                                        u"この間に別のプログラムが登録済みの放送局を変更しました。"
+                                        u"登録は今のままです。")
+                             .arg(Step, Verb);
+    if (!Application)
+        throw;
+    Application->HandleException(AnsiFromQString(text));
+}
+
+}  // namespace
+
+TStoreHistory::TStoreHistory(TDBTvBroadcastItems* List, QObject* Parent)
+    : QObject(Parent), list_(List), stack_(new QUndoStack(this))
+{
+    stack_->setUndoLimit(Limit);
+    ActionUndo = new QAction(this);
+    ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
+    ActionUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    ActionRedo = new QAction(this);
+    ActionRedo->setObjectName(QStringLiteral("ActionRedo"));
+    ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(ActionUndo, &QAction::triggered, this, [this] { Undo(); });
+    connect(ActionRedo, &QAction::triggered, this, [this] { Redo(); });
+    connect(stack_, &QUndoStack::indexChanged, this, [this] { update(); });
+    update();
+}
+
+TStoreHistory::~TStoreHistory() = default;
+
+QString TStoreHistory::TickText(const TDBListItem* Station)
+{
+    return QStringLiteral(u"%1 の登録").arg(stationName(Station));
+}
+
+QString TStoreHistory::UntickText(const TDBListItem* Station)
+{
+    return QStringLiteral(u"%1 の登録解除").arg(stationName(Station));
+}
+
+QString TStoreHistory::DeleteText(const TDBListItem* Station)
+{
+    return QStringLiteral(u"%1 の削除").arg(stationName(Station));
+}
+
+QString TStoreHistory::GoneText(const TDBListItem* Station)
+{
+    return QStringLiteral(u"掲載終了の %1 の削除").arg(stationName(Station));
+}
+
+QString TStoreHistory::TickAllText(int Count)
+{
+    return QStringLiteral(u"すべて選択（%1 局）").arg(Count);
+}
+
+QString TStoreHistory::UntickAllText(int Count)
+{
+    return QStringLiteral(u"すべて解除（%1 局）").arg(Count);
+}
+
+bool TStoreHistory::push(TStoreCommand* Command)
+{
+    if (Command->RowCount() == 0) {
+        delete Command;
+        return true;
+    }
+    // The step is done already; the stack's own redo does nothing.
+    stack_->push(Command);
+    return true;
+}
+
+bool TStoreHistory::Tick(TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return true;
+    const QString text = TickText(Station);
+    try {
+        return push(new TStoreCommand(text, *list_, StoreRecords(*list_, {Station}), true));
+    } catch (const std::exception& error) {
+        ReportError(error);
+        return false;
+    }
+}
+
+bool TStoreHistory::Untick(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return true;
+    const QString text = UntickText(Station);
+    try {
+        return push(new TStoreCommand(text, *list_, TakeRows(*list_, {Station}), false));
+    } catch (const std::exception& error) {
+        ReportError(error);
+        return false;
+    }
+}
+
+bool TStoreHistory::Delete(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return true;
+    // The text first: Station is a record of the list, gone after the step.
+    const QString text = DeleteText(Station);
+    try {
+        return push(new TStoreCommand(text, *list_, TakeRows(*list_, {Station}), false));
+    } catch (const std::exception& error) {
+        ReportError(error);
+        return false;
+    }
+}
+
+bool TStoreHistory::RemoveGone(const TDBTvBroadcastItem* Station)
+{
+    if (!Station)
+        return true;
+    const QString text = GoneText(Station);
+    try {
+        return push(new TStoreCommand(text, *list_, TakeRows(*list_, {Station}), false));
+    } catch (const std::exception& error) {
+        ReportError(error);
+        return false;
+    }
+}
+
+bool TStoreHistory::TickAll(const std::vector<TDBListItem*>& Stations)
+{
+    try {
+        TDBRowSet rows = StoreRecords(*list_, Stations);
+        const int count = rows.Count();
+        return push(new TStoreCommand(TickAllText(count), *list_, std::move(rows), true));
+    } catch (const std::exception& error) {
+        ReportError(error);
+        return false;
+    }
+}
+
+bool TStoreHistory::UntickAll(const std::vector<const TDBListItem*>& Stations)
+{
+    try {
+        TDBRowSet rows = TakeRows(*list_, Stations);
+        const int count = rows.Count();
+        return push(new TStoreCommand(UntickAllText(count), *list_, std::move(rows), false));
+    } catch (const std::exception& error) {
+        ReportError(error);
+        return false;
+    }
+}
+
+bool TStoreHistory::step(bool Back)
+{
+    if (Back ? !stack_->canUndo() : !stack_->canRedo())
+        return false;
+    const int at = Back ? stack_->index() - 1 : stack_->index();
+    // Only this class pushes, and only store commands.
+    auto* command = static_cast<TStoreCommand*>(const_cast<QUndoCommand*>(stack_->command(at)));
+    try {
+        command->Apply(!Back);
+    } catch (const EDBRowsChanged&) {
+        reportChanged(Back ? QStringLiteral(u"元に戻す") : QStringLiteral(u"やり直す"), command->text());
+        return false;
+    } catch (const std::exception& error) {
+        ReportError(error);
+        return false;
+    }
+    if (Back)
+        stack_->undo();
+    else
+        stack_->redo();
+    return true;
+}
+
+bool TStoreHistory::Undo() { return step(true); }
+
+bool TStoreHistory::Redo() { return step(false); }
+
+bool TStoreHistory::CanUndo() const { return stack_->canUndo(); }
+
+bool TStoreHistory::CanRedo() const { return stack_->canRedo(); }
+
+int TStoreHistory::Count() const { return stack_->count(); }
+
+QString TStoreHistory::UndoText() const
+{
+    const QString verb = QStringLiteral(u"元に戻す");
+    return stack_->canUndo() ? verb + QStringLiteral(u": ") + stack_->undoText() : verb;
+}
+
+QString TStoreHistory::RedoText() const
+{
+    const QString verb = QStringLiteral(u"やり直し");
+    return stack_->canRedo() ? verb + QStringLiteral(u": ") + stack_->redoText() : verb;
+}
+
+void TStoreHistory::update()
+{
+    ActionUndo->setText(UndoText());
+    ActionUndo->setEnabled(stack_->canUndo());
+    ActionRedo->setText(RedoText());
+    ActionRedo->setEnabled(stack_->canRedo());
+    emit Changed();
+}

@@ -4,6 +4,7 @@
 #include "app/FrameConfigTvUnit.h"
 #include "app/WindowSettings.h"
 #include "db/DMUnit.h"
+#include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Fonts.h"
@@ -88,6 +89,8 @@ void TFormLindora::RestoreSettings()
     const TWindowSettings saved = ReadWindowSettings();
     if (saved.Split >= 0)
         ConfigFrame->SetSplit(saved.Split);
+    ConfigFrame->PanelChannels->SetSort({saved.SortColumn, saved.SortDescending});
+    ConfigFrame->PanelChannels->SetColumnWidths(saved.ColumnWidths);
     if (!saved.Size.isValid())
         return;
     QSize size = saved.Size.expandedTo(minimumSize());
@@ -101,5 +104,12 @@ void TFormLindora::SaveSettings() const
 {
     // Losing the window's size is not worth a message at closing: the next run simply
     // opens at the default size.
-    (void)WriteWindowSettings({size(), ConfigFrame->Split()});
+    TWindowSettings settings;
+    settings.Size = size();
+    settings.Split = ConfigFrame->Split();
+    const TStationSort sort = ConfigFrame->PanelChannels->Sort();
+    settings.SortColumn = sort.Column;
+    settings.SortDescending = sort.Descending;
+    settings.ColumnWidths = ConfigFrame->PanelChannels->ColumnWidths();
+    (void)WriteWindowSettings(settings);
 }

@@ -84,6 +84,8 @@ void TPanelDBListTvBroadcast::SetupColumns()
     AddColumn(ColumnCaptions[1], 96, false);
     AddColumn(ColumnCaptions[2], 160, false);
     AddColumn(ColumnCaptions[3], 160, false);
+    if (!widths_.empty())
+        SetColumnWidths(widths_);
 }
 
 void TPanelDBListTvBroadcast::Refresh()
@@ -136,6 +138,8 @@ void TPanelDBListTvBroadcast::showSortArrow()
 
 std::vector<int> TPanelDBListTvBroadcast::ColumnWidths() const
 {
+    if (ListView->Columns->Count() == 0)
+        return widths_;
     std::vector<int> widths;
     for (int i = 0; i < ListView->Columns->Count(); ++i)
         widths.push_back(ListView->Columns->Items(i)->Width());
@@ -144,6 +148,7 @@ std::vector<int> TPanelDBListTvBroadcast::ColumnWidths() const
 
 void TPanelDBListTvBroadcast::SetColumnWidths(const std::vector<int>& Widths)
 {
+    widths_ = Widths;
     const int columns = std::min(ListView->Columns->Count(), static_cast<int>(Widths.size()));
     for (int i = 0; i < columns; ++i) {
         TListViewVColumn* column = ListView->Columns->Items(i);

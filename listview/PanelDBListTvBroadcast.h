@@ -44,7 +44,8 @@ public:
     // and go.
     TStationSort Sort() const { return sort_; }
     void SetSort(TStationSort Order);
-    // The columns' widths, in column order; a width for a column that is not there is left.
+    // The columns' widths, in column order. Widths set before the columns are made are
+    // taken when they are; a width for a column that is not there is left.
     std::vector<int> ColumnWidths() const;
     void SetColumnWidths(const std::vector<int>& Widths);
 
@@ -75,6 +76,7 @@ private:
     void showSortArrow();
 
     TStationSort sort_;
+    std::vector<int> widths_;
     // A station just added, shown where the order put it once the list is sorted again.
     const TDBListItem* justAdded_ = nullptr;
 };

@@ -102,6 +102,9 @@ void TPanelDBListTvBroadcast::SetSort(TStationSort Order)
 {
     sort_ = Order;
     showSortArrow();
+    // Before Start there are no rows to order: Start sorts them.
+    if (ListView->Columns->Count() == 0)
+        return;
     if (sort_.Active())
         applySort();
     else

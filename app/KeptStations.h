@@ -19,6 +19,7 @@ class TDBTvBroadcastItem;
 class TDBTvBroadcastItems;
 class TKeptListBar;
 class TStationHistory;
+class TStoreHistory;
 class TTabSheet;
 
 class TKeptStations {
@@ -45,6 +46,9 @@ public:
     void StoredChanged();
 
     std::function<void()> OnRetry;
+    // Where the removal of a station the site no longer lists goes as a step that can be
+    // taken back; nil: removed directly. Not owned.
+    TStoreHistory* StoreSteps = nullptr;
 
 private:
     void placeBar(int OldHeight);

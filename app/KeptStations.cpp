@@ -4,7 +4,7 @@
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "app/StationHistory.h"
-#include "app/StoreHistory.h"
+#include "app/StoreSteps.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Anchors.h"

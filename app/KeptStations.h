@@ -19,7 +19,7 @@ class TDBTvBroadcastItem;
 class TDBTvBroadcastItems;
 class TKeptListBar;
 class TStationHistory;
-class TStoreHistory;
+class TStoreSteps;
 class TTabSheet;
 
 class TKeptStations {
@@ -48,7 +48,7 @@ public:
     std::function<void()> OnRetry;
     // Where the removal of a station the site no longer lists goes as a step that can be
     // taken back; nil: removed directly. Not owned.
-    TStoreHistory* StoreSteps = nullptr;
+    TStoreSteps* StoreSteps = nullptr;
 
 private:
     void placeBar(int OldHeight);

@@ -1,4 +1,4 @@
-#include "app/StoreHistory.h"
+#include "app/StoreSteps.h"
 
 #include "app/ReportError.h"
 #include "app/StoreCommands.h"
@@ -34,7 +34,7 @@ void reportChanged(const QString& Verb, const QString& Step)
 
 }  // namespace
 
-TStoreHistory::TStoreHistory(TDBTvBroadcastItems* List, QObject* Parent)
+TStoreSteps::TStoreSteps(TDBTvBroadcastItems* List, QObject* Parent)
     : QObject(Parent), list_(List), stack_(new QUndoStack(this))
 {
     stack_->setUndoLimit(Limit);
@@ -50,39 +50,39 @@ TStoreHistory::TStoreHistory(TDBTvBroadcastItems* List, QObject* Parent)
     update();
 }
 
-TStoreHistory::~TStoreHistory() = default;
+TStoreSteps::~TStoreSteps() = default;
 
-QString TStoreHistory::TickText(const TDBListItem* Station)
+QString TStoreSteps::TickText(const TDBListItem* Station)
 {
     return QStringLiteral(u"%1 の登録").arg(stationName(Station));
 }
 
-QString TStoreHistory::UntickText(const TDBListItem* Station)
+QString TStoreSteps::UntickText(const TDBListItem* Station)
 {
     return QStringLiteral(u"%1 の登録解除").arg(stationName(Station));
 }
 
-QString TStoreHistory::DeleteText(const TDBListItem* Station)
+QString TStoreSteps::DeleteText(const TDBListItem* Station)
 {
     return QStringLiteral(u"%1 の削除").arg(stationName(Station));
 }
 
-QString TStoreHistory::GoneText(const TDBListItem* Station)
+QString TStoreSteps::GoneText(const TDBListItem* Station)
 {
     return QStringLiteral(u"掲載終了の %1 の削除").arg(stationName(Station));
 }
 
-QString TStoreHistory::TickAllText(int Count)
+QString TStoreSteps::TickAllText(int Count)
 {
     return QStringLiteral(u"すべて選択（%1 局）").arg(Count);
 }
 
-QString TStoreHistory::UntickAllText(int Count)
+QString TStoreSteps::UntickAllText(int Count)
 {
     return QStringLiteral(u"すべて解除（%1 局）").arg(Count);
 }
 
-bool TStoreHistory::push(TStoreCommand* Command)
+bool TStoreSteps::push(TStoreCommand* Command)
 {
     if (Command->RowCount() == 0) {
         delete Command;
@@ -93,7 +93,7 @@ bool TStoreHistory::push(TStoreCommand* Command)
     return true;
 }
 
-bool TStoreHistory::Tick(TDBTvBroadcastItem* Station)
+bool TStoreSteps::Tick(TDBTvBroadcastItem* Station)
 {
     if (!Station)
         return true;
@@ -106,7 +106,7 @@ bool TStoreHistory::Tick(TDBTvBroadcastItem* Station)
     }
 }
 
-bool TStoreHistory::Untick(const TDBTvBroadcastItem* Station)
+bool TStoreSteps::Untick(const TDBTvBroadcastItem* Station)
 {
     if (!Station)
         return true;
@@ -119,7 +119,7 @@ bool TStoreHistory::Untick(const TDBTvBroadcastItem* Station)
     }
 }
 
-bool TStoreHistory::Delete(const TDBTvBroadcastItem* Station)
+bool TStoreSteps::Delete(const TDBTvBroadcastItem* Station)
 {
     if (!Station)
         return true;
@@ -133,7 +133,7 @@ bool TStoreHistory::Delete(const TDBTvBroadcastItem* Station)
     }
 }
 
-bool TStoreHistory::RemoveGone(const TDBTvBroadcastItem* Station)
+bool TStoreSteps::RemoveGone(const TDBTvBroadcastItem* Station)
 {
     if (!Station)
         return true;
@@ -146,7 +146,7 @@ bool TStoreHistory::RemoveGone(const TDBTvBroadcastItem* Station)
     }
 }
 
-bool TStoreHistory::TickAll(const std::vector<TDBListItem*>& Stations)
+bool TStoreSteps::TickAll(const std::vector<TDBListItem*>& Stations)
 {
     try {
         TDBRowSet rows = StoreRecords(*list_, Stations);
@@ -158,7 +158,7 @@ bool TStoreHistory::TickAll(const std::vector<TDBListItem*>& Stations)
     }
 }
 
-bool TStoreHistory::UntickAll(const std::vector<const TDBListItem*>& Stations)
+bool TStoreSteps::UntickAll(const std::vector<const TDBListItem*>& Stations)
 {
     try {
         TDBRowSet rows = TakeRows(*list_, Stations);
@@ -170,7 +170,7 @@ bool TStoreHistory::UntickAll(const std::vector<const TDBListItem*>& Stations)
     }
 }
 
-bool TStoreHistory::step(bool Back)
+bool TStoreSteps::step(bool Back)
 {
     if (Back ? !stack_->canUndo() : !stack_->canRedo())
         return false;
@@ -193,29 +193,29 @@ bool TStoreHistory::step(bool Back)
     return true;
 }
 
-bool TStoreHistory::Undo() { return step(true); }
+bool TStoreSteps::Undo() { return step(true); }
 
-bool TStoreHistory::Redo() { return step(false); }
+bool TStoreSteps::Redo() { return step(false); }
 
-bool TStoreHistory::CanUndo() const { return stack_->canUndo(); }
+bool TStoreSteps::CanUndo() const { return stack_->canUndo(); }
 
-bool TStoreHistory::CanRedo() const { return stack_->canRedo(); }
+bool TStoreSteps::CanRedo() const { return stack_->canRedo(); }
 
-int TStoreHistory::Count() const { return stack_->count(); }
+int TStoreSteps::Count() const { return stack_->count(); }
 
-QString TStoreHistory::UndoText() const
+QString TStoreSteps::UndoText() const
 {
     const QString verb = QStringLiteral(u"元に戻す");
     return stack_->canUndo() ? verb + QStringLiteral(u": ") + stack_->undoText() : verb;
 }
 
-QString TStoreHistory::RedoText() const
+QString TStoreSteps::RedoText() const
 {
     const QString verb = QStringLiteral(u"やり直し");
     return stack_->canRedo() ? verb + QStringLiteral(u": ") + stack_->redoText() : verb;
 }
 
-void TStoreHistory::update()
+void TStoreSteps::update()
 {
     ActionUndo->setText(UndoText());
     ActionUndo->setEnabled(stack_->canUndo());

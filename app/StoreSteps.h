@@ -1,5 +1,5 @@
 #pragma once
-// TStoreHistory: every store step of the window (a tick, an untick, a delete from the
+// TStoreSteps: every store step of the window (a tick, an untick, a delete from the
 // station list, すべて選択 / すべて解除, the removal of a station the site no longer
 // offers) goes through here and is kept on an undo stack, so that "元に戻す" takes it back
 // and "やり直し" does it again. The stack lives as long as the window, never in the tables.
@@ -18,13 +18,13 @@ class TDBTvBroadcastItem;
 class TDBTvBroadcastItems;
 class TStoreCommand;
 
-class TStoreHistory : public QObject {
+class TStoreSteps : public QObject {
     Q_OBJECT
 
 public:
     // List: the stored channel list; it must outlive the history.
-    explicit TStoreHistory(TDBTvBroadcastItems* List, QObject* Parent = nullptr);
-    ~TStoreHistory() override;
+    explicit TStoreSteps(TDBTvBroadcastItems* List, QObject* Parent = nullptr);
+    ~TStoreSteps() override;
 
     // The steps. Each stores (or deletes) at once and becomes one step; true when it went
     // through (also when there was nothing to change, which makes no step). On an error

@@ -44,6 +44,9 @@ TStoreSteps::TStoreSteps(TDBTvBroadcastItems* List, QObject* Parent)
     ActionRedo = new QAction(this);
     ActionRedo->setObjectName(QStringLiteral("ActionRedo"));
     ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Buttons show the bare verb; menus and screen readers get the step's name too.
+    ActionUndo->setIconText(QStringLiteral(u"元に戻す"));
+    ActionRedo->setIconText(QStringLiteral(u"やり直し"));
     connect(ActionUndo, &QAction::triggered, this, [this] { Undo(); });
     connect(ActionRedo, &QAction::triggered, this, [this] { Redo(); });
     connect(stack_, &QUndoStack::indexChanged, this, [this] { update(); });

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
@@ -291,6 +292,42 @@ void TPanelDBListTvBroadcast::contextMenuEvent(QContextMenuEvent* Event)
                           : box->mapToGlobal(box->ItemRect(ItemIndex()).bottomLeft());
     PopupMenu->popup(at);
     Event->accept();
+}
+
+void TPanelDBListTvBroadcast::AddStepActions(QAction* Undo, QAction* Redo)
+{
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(Undo);
+    PopupMenu->addAction(Redo);
+    auto* strip = new TPanel(this);
+    strip->SetParent(PanelCounts);
+    strip->SetAlign(alRight);
+    strip->SetBevelOuter(bvNone);
+    strip->SetCaption(AnsiString());
+    const auto makeButton = [strip](QAction* Action, const char* Name) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QString::fromLatin1(Name));
+        button->setDefaultAction(Action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        // Reached by Tab like the other buttons, and named by the step it takes.
+        button->setFocusPolicy(Qt::StrongFocus);
+        const auto name = [button, Action] {
+            button->setAccessibleName(Action->text());
+            button->setToolTip(Action->text());
+        };
+        name();
+        QObject::connect(Action, &QAction::changed, button, name);
+        return button;
+    };
+    BtnUndo = makeButton(Undo, "BtnUndo");
+    BtnRedo = makeButton(Redo, "BtnRedo");
+    const int height = PanelCounts->Height();
+    const int undoWidth = BtnUndo->sizeHint().width();
+    const int redoWidth = BtnRedo->sizeHint().width();
+    BtnUndo->setGeometry(0, 0, undoWidth, height);
+    BtnRedo->setGeometry(undoWidth, 0, redoWidth, height);
+    strip->SetWidth(undoWidth + redoWidth);
 }
 
 void TPanelDBListTvBroadcast::DeleteSelected()

@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QToolButton;
 class TDBTvBroadcastItem;
 
 // Station: a record of the stored channel list.
@@ -48,6 +49,14 @@ public:
     // taken when they are; a width for a column that is not there is left.
     std::vector<int> ColumnWidths() const;
     void SetColumnWidths(const std::vector<int>& Widths);
+
+    // Offers the window's undo and redo: in the context menu, and as two small buttons at
+    // the right of the count line that show the actions' short texts (iconText) and name
+    // the step in their tool tips and accessible names (text). The actions stay the
+    // caller's.
+    void AddStepActions(QAction* Undo, QAction* Redo);
+    QToolButton* BtnUndo = nullptr;
+    QToolButton* BtnRedo = nullptr;
 
     // The line below the list with the counts per kind.
     TPanel* PanelCounts = nullptr;

@@ -7,6 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/database/Connection.h"
 
+#include <memory>
+
 using namespace dbtest;
 namespace fs = std::filesystem;
 
@@ -34,16 +36,24 @@ struct StoredChannels {
     }
 };
 
-TDBTvBroadcastItem station(int no, const std::string& name)
+std::unique_ptr<TDBTvBroadcastItem> station(int no, const std::string& name)
 {
-    TDBTvBroadcastItem s;
-    s.ChannelNo = no;
-    s.ChannelEx = -1;
-    s.Name = cp932(name);
-    s.AreaStr = "13";
-    s.UseTvGuide = true;
-    s.GenreName = cp932("地上波");
+    auto s = std::make_unique<TDBTvBroadcastItem>();
+    s->ChannelNo = no;
+    s->ChannelEx = -1;
+    s->Name = cp932(name);
+    s->AreaStr = "13";
+    s->UseTvGuide = true;
+    s->GenreName = cp932("地上波");
     return s;
+}
+
+std::vector<TDBListItem*> pointers(const std::vector<std::unique_ptr<TDBTvBroadcastItem>>& items)
+{
+    std::vector<TDBListItem*> out;
+    for (const auto& i : items)
+        out.push_back(i.get());
+    return out;
 }
 
 std::vector<std::string> names(const TDBTvBroadcastItems& list)
@@ -66,16 +76,14 @@ void writeForeignValues(StoredChannels& s)
 TEST(DBStoredRows, TakenRowsComeBackByteForByte)
 {
     StoredChannels s;
-    for (int i = 1; i <= 3; ++i) {
-        TDBTvBroadcastItem st = station(i, "局" + std::to_string(i));
-        ASSERT_NE(s.list.Add(&st), nullptr);
-    }
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_NE(s.list.Add(station(i, "局" + std::to_string(i)).get()), nullptr);
     writeForeignValues(s);
     const auto before = s.rows();
 
     NoticeLog log(&s.list);
-    const TDBTvBroadcastItem two = station(2, "局2");
-    TDBRowSet taken = TakeRows(s.list, {&two});
+    const auto two = station(2, "局2");
+    TDBRowSet taken = TakeRows(s.list, {two.get()});
     ASSERT_EQ(taken.Count(), 1);
     EXPECT_EQ(s.rows().size(), 2u);
     EXPECT_EQ(names(s.list), (std::vector<std::string>{cp932("局1"), cp932("局3")}));
@@ -99,13 +107,11 @@ TEST(DBStoredRows, TakenRowsComeBackByteForByte)
 TEST(DBStoredRows, StoredRowsGoAndComeBackAsStored)
 {
     StoredChannels s;
-    std::vector<TDBTvBroadcastItem> sources;
+    std::vector<std::unique_ptr<TDBTvBroadcastItem>> sources;
     for (int i = 0; i < 450; ++i)  // more than one statement's worth of keys
         sources.push_back(station(i, "局" + std::to_string(i)));
-    std::vector<TDBListItem*> add;
-    for (auto& src : sources)
-        add.push_back(&src);
-    add.push_back(&sources[3]);  // twice in one call: stored once
+    std::vector<TDBListItem*> add = pointers(sources);
+    add.push_back(sources[3].get());  // twice in one call: stored once
     TDBRowSet stored = StoreRecords(s.list, add);
     EXPECT_EQ(stored.Count(), 450);
     EXPECT_EQ(s.list.Count(), 450);
@@ -113,7 +119,7 @@ TEST(DBStoredRows, StoredRowsGoAndComeBackAsStored)
     ASSERT_EQ(rows.size(), 450u);
 
     // Stored already: nothing to do, no step.
-    EXPECT_EQ(StoreRecords(s.list, {&sources[0]}).Count(), 0);
+    EXPECT_EQ(StoreRecords(s.list, {sources[0].get()}).Count(), 0);
 
     TakeBackRows(s.list, stored);
     EXPECT_TRUE(s.rows().empty());
@@ -142,13 +148,13 @@ TEST(DBStoredRows, RowsChangedMeanwhileAreLeftAsTheyAre)
     for (const ChangedCase& c : cases) {
         SCOPED_TRACE(c.name);
         StoredChannels s;
-        TDBTvBroadcastItem one = station(1, "A");
+        const auto one = station(1, "A");
         TDBRowSet rows;
         if (c.stored) {
-            rows = StoreRecords(s.list, {&one});
+            rows = StoreRecords(s.list, {one.get()});
         } else {
-            ASSERT_NE(s.list.Add(&one), nullptr);
-            rows = TakeRows(s.list, {&one});
+            ASSERT_NE(s.list.Add(one.get()), nullptr);
+            rows = TakeRows(s.list, {one.get()});
         }
         ASSERT_EQ(rows.Count(), 1);
         s.exec(c.meanwhile);
@@ -166,12 +172,10 @@ TEST(DBStoredRows, RowsChangedMeanwhileAreLeftAsTheyAre)
 TEST(DBStoredRows, ALockedFileChangesNothing)
 {
     StoredChannels s;
-    std::vector<TDBTvBroadcastItem> sources;
+    std::vector<std::unique_ptr<TDBTvBroadcastItem>> sources;
     for (int i = 0; i < 5; ++i)
         sources.push_back(station(i, "局" + std::to_string(i)));
-    std::vector<TDBListItem*> add;
-    for (auto& src : sources)
-        add.push_back(&src);
+    const std::vector<TDBListItem*> add = pointers(sources);
     TDBRowSet stored = StoreRecords(s.list, add);
     TakeBackRows(s.list, stored);
 

@@ -168,17 +168,6 @@ TDBRowSet toRowSet(FoundRows&& Found)
     return set;
 }
 
-void deleteRows(TDBConnection& Connection, const TDBList& List, const std::vector<FoundRow>& Rows)
-{
-    const std::string sql = "DELETE FROM \"" + List.TableName + "\" WHERE rowid = ?;";
-    for (const FoundRow& row : Rows) {
-        TDBValue id;
-        id.Type = TDBValue::Integer;
-        id.Int = row.RowId;
-        Connection.ExecuteExact(sql, {id});
-    }
-}
-
 std::string quoted(const AnsiString& Name)
 {
     std::string out = "\"";
@@ -188,6 +177,19 @@ std::string quoted(const AnsiString& Name)
         out += c;
     }
     return out + "\"";
+}
+
+void deleteRows(TDBConnection& Connection, const TDBList& List, const std::vector<FoundRow>& Rows)
+{
+    if (Rows.empty())
+        return;
+    TDBExactStatement statement(Connection, "DELETE FROM " + quoted(List.TableName) + " WHERE rowid = ?;");
+    std::vector<TDBValue> id(1);
+    id[0].Type = TDBValue::Integer;
+    for (const FoundRow& row : Rows) {
+        id[0].Int = row.RowId;
+        statement.Run(id);
+    }
 }
 
 // The list forgets one record per row, by key.
@@ -330,8 +332,9 @@ void PutBackRows(TDBList& List, const TDBRowSet& Rows)
             marks += marks.empty() ? "?" : ",?";
         }
         const std::string sql = "INSERT INTO " + quoted(List.TableName) + "(" + names + ") VALUES(" + marks + ");";
+        TDBExactStatement insert(connection, sql);
         for (const std::vector<TDBValue>& row : Rows.Rows)
-            connection.ExecuteExact(sql, row);
+            insert.Run(row);
         transaction.Commit();
     }
     std::vector<TDBListItem*> records;

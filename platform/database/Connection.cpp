@@ -394,43 +394,59 @@ std::unique_ptr<TDBRecordset> TDBConnection::Execute(std::string_view CommandTex
 
 int TDBConnection::ExecuteExact(const std::string& Sql, const std::vector<TDBValue>& Params)
 {
-    if (!db_)
-        notOpen();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, Sql.c_str(), static_cast<int>(Sql.size()), &st, nullptr) != SQLITE_OK)
-        Fail("The statement was refused");
-    if (!st)
+    TDBExactStatement statement(*this, Sql);
+    return statement.Run(Params);
+}
+
+TDBExactStatement::TDBExactStatement(TDBConnection& Connection, const std::string& Sql) : connection_(Connection)
+{
+    sqlite3* db = connection_.Handle();
+    if (!db)
+        throw EDatabaseError("The database is not open");
+    if (sqlite3_prepare_v2(db, Sql.c_str(), static_cast<int>(Sql.size()), &stmt_, nullptr) != SQLITE_OK)
+        connection_.Fail("The statement was refused");
+    if (!stmt_)
         throw EDatabaseError("The statement is empty");
+}
+
+TDBExactStatement::~TDBExactStatement() { sqlite3_finalize(stmt_); }
+
+int TDBExactStatement::Run(const std::vector<TDBValue>& Params)
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
     for (std::size_t i = 0; i < Params.size(); ++i) {
         const TDBValue& v = Params[i];
         const int index = static_cast<int>(i) + 1;
         switch (v.Type) {
         case TDBValue::Null:
-            sqlite3_bind_null(st, index);
+            sqlite3_bind_null(stmt_, index);
             break;
         case TDBValue::Integer:
-            sqlite3_bind_int64(st, index, v.Int);
+            sqlite3_bind_int64(stmt_, index, v.Int);
             break;
         case TDBValue::Real:
-            sqlite3_bind_double(st, index, v.Float);
+            sqlite3_bind_double(stmt_, index, v.Float);
             break;
         case TDBValue::Text:
-            sqlite3_bind_text(st, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt_, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
             break;
         case TDBValue::Blob:
-            sqlite3_bind_blob(st, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(stmt_, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
             break;
         }
     }
-    const int rc = sqlite3_step(st);
+    const int rc = sqlite3_step(stmt_);
+    sqlite3* db = connection_.Handle();
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const int code = sqlite3_extended_errcode(db_);
-        const std::string message = sqlite3_errmsg(db_);
-        sqlite3_finalize(st);
-        Raise(code, message, "The statement failed");
+        const int code = sqlite3_extended_errcode(db);
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_reset(stmt_);
+        connection_.Raise(code, message, "The statement failed");
     }
-    sqlite3_finalize(st);
-    return sqlite3_changes(db_);
+    const int changed = sqlite3_changes(db);
+    sqlite3_reset(stmt_);
+    return changed;
 }
 
 // ---- TDBRecordset

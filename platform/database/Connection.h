@@ -121,6 +121,25 @@ private:
 
 class TDBRecordset;
 
+// A statement of SQLite's own dialect made once and run many times, each time with its
+// "?" parameters bound exactly (as TDBConnection::ExecuteExact). The connection must stay
+// open while it lives.
+class TDBExactStatement {
+public:
+    // Raises EDatabaseError when the statement is refused.
+    TDBExactStatement(TDBConnection& Connection, const std::string& Sql);
+    ~TDBExactStatement();
+    TDBExactStatement(const TDBExactStatement&) = delete;
+    TDBExactStatement& operator=(const TDBExactStatement&) = delete;
+
+    // Returns the number of changed rows; raises EDatabaseError on any failure.
+    int Run(const std::vector<TDBValue>& Params);
+
+private:
+    TDBConnection& connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
 // One column of a recordset, read from its current row.
 class TDBField {
 public:

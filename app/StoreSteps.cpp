@@ -206,6 +206,8 @@ bool TStoreSteps::CanRedo() const { return stack_->canRedo(); }
 
 int TStoreSteps::Count() const { return stack_->count(); }
 
+int TStoreSteps::Position() const { return stack_->index(); }
+
 QString TStoreSteps::UndoText() const
 {
     const QString verb = QStringLiteral(u"元に戻す");

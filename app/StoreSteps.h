@@ -49,6 +49,8 @@ public:
     QString UndoText() const;
     QString RedoText() const;
     int Count() const;
+    // How many of the kept steps are taken (the stack's index).
+    int Position() const;
 
     // Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y. Their texts name the step; a window adds them to
     // take the keys, a menu to offer them.

@@ -269,9 +269,19 @@ TDBRowSet StoreRecords(TDBList& List, const std::vector<TDBListItem*>& Sources)
         Transaction transaction(List);
         TDBConnection& connection = transaction.Connection();
         int affected = 0;
+        // New rows get places after every row there: a row with the same key that another
+        // program stored is not this step's.
+        std::int64_t last = 0;
+        {
+            std::unique_ptr<TDBRecordset> top =
+                connection.Execute("SELECT max(rowid) FROM " + List.TableName + ";", affected, 0);
+            if (!top->Eof())
+                last = top->FieldAt(0).Value().Int;
+        }
         for (TDBListItem* src : taken)
             connection.Execute(List.InsertSQL(src), affected, 0);
         stored = readRowsWithKeys(List, connection, std::vector<const TDBListItem*>(taken.begin(), taken.end()));
+        std::erase_if(stored.Rows, [last](const FoundRow& r) { return r.RowId <= last; });
         transaction.Commit();
     }
     TDBRowSet rows = toRowSet(std::move(stored));

@@ -28,8 +28,8 @@ TKeptStations::TKeptStations(TComponent* Owner, TTabSheet* ListPage, std::vector
         }
         try {
             DM->TvBroadcastItems()->Remove(Station);
-        } catch (const std::exception& error) {
-            ReportError(error);
+        } catch (const std::exception&) {
+            ReportError(std::current_exception());
         }
     };
 }
@@ -50,7 +50,7 @@ void TKeptStations::placeBar(int OldHeight)
     }
 }
 
-void TKeptStations::SetList(int Kind, std::string_view AreaCode)
+void TKeptStations::SetList(TBroadcastKind Kind, std::string_view AreaCode)
 {
     history_->SetList(Kind, AreaCode);
 }

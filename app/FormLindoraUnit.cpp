@@ -7,6 +7,7 @@
 #include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/AnsiQString.h"
 #include "platform/widgets/Fonts.h"
 
 #include <QGuiApplication>
@@ -89,6 +90,10 @@ void TFormLindora::RestoreSettings()
     const TWindowSettings saved = ReadWindowSettings();
     if (saved.Split >= 0)
         ConfigFrame->SetSplit(saved.Split);
+    if (!saved.Tab.isEmpty())
+        ConfigFrame->ShowTab(AnsiFromQString(saved.Tab));
+    if (!saved.Region.isEmpty())
+        ConfigFrame->SetStartRegion(AnsiFromQString(saved.Region));
     ConfigFrame->PanelChannels->SetSort({saved.SortColumn, saved.SortDescending});
     ConfigFrame->PanelChannels->SetColumnWidths(saved.ColumnWidths);
     if (!saved.Size.isValid())
@@ -107,6 +112,8 @@ void TFormLindora::SaveSettings() const
     TWindowSettings settings;
     settings.Size = size();
     settings.Split = ConfigFrame->Split();
+    settings.Tab = QStringFromAnsi(ConfigFrame->ActiveTabName());
+    settings.Region = QStringFromAnsi(ConfigFrame->ShownRegion());
     const TStationSort sort = ConfigFrame->PanelChannels->Sort();
     settings.SortColumn = sort.Column;
     settings.SortDescending = sort.Descending;

@@ -103,8 +103,8 @@ bool TStoreSteps::Tick(TDBTvBroadcastItem* Station)
     const QString text = TickText(Station);
     try {
         return push(new TStoreCommand(text, *list_, StoreRecords(*list_, {Station}), true));
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (const std::exception&) {
+        ReportError(std::current_exception());
         return false;
     }
 }
@@ -116,8 +116,8 @@ bool TStoreSteps::Untick(const TDBTvBroadcastItem* Station)
     const QString text = UntickText(Station);
     try {
         return push(new TStoreCommand(text, *list_, TakeRows(*list_, {Station}), false));
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (const std::exception&) {
+        ReportError(std::current_exception());
         return false;
     }
 }
@@ -130,8 +130,8 @@ bool TStoreSteps::Delete(const TDBTvBroadcastItem* Station)
     const QString text = DeleteText(Station);
     try {
         return push(new TStoreCommand(text, *list_, TakeRows(*list_, {Station}), false));
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (const std::exception&) {
+        ReportError(std::current_exception());
         return false;
     }
 }
@@ -143,8 +143,8 @@ bool TStoreSteps::RemoveGone(const TDBTvBroadcastItem* Station)
     const QString text = GoneText(Station);
     try {
         return push(new TStoreCommand(text, *list_, TakeRows(*list_, {Station}), false));
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (const std::exception&) {
+        ReportError(std::current_exception());
         return false;
     }
 }
@@ -155,8 +155,8 @@ bool TStoreSteps::TickAll(const std::vector<TDBListItem*>& Stations)
         TDBRowSet rows = StoreRecords(*list_, Stations);
         const int count = rows.Count();
         return push(new TStoreCommand(TickAllText(count), *list_, std::move(rows), true));
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (const std::exception&) {
+        ReportError(std::current_exception());
         return false;
     }
 }
@@ -167,8 +167,8 @@ bool TStoreSteps::UntickAll(const std::vector<const TDBListItem*>& Stations)
         TDBRowSet rows = TakeRows(*list_, Stations);
         const int count = rows.Count();
         return push(new TStoreCommand(UntickAllText(count), *list_, std::move(rows), false));
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (const std::exception&) {
+        ReportError(std::current_exception());
         return false;
     }
 }
@@ -185,8 +185,8 @@ bool TStoreSteps::step(bool Back)
     } catch (const EDBRowsChanged&) {
         reportChanged(Back ? QStringLiteral(u"元に戻す") : QStringLiteral(u"やり直す"), command->text());
         return false;
-    } catch (const std::exception& error) {
-        ReportError(error);
+    } catch (const std::exception&) {
+        ReportError(std::current_exception());
         return false;
     }
     if (Back)

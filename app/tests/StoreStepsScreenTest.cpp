@@ -235,13 +235,13 @@ TEST_F(StoreStepsScreen, ARowAnotherProgramChangedMeanwhileIsNotOverwritten)
     for (const MeanwhileCase& c : cases) {
         SCOPED_TRACE(c.what);
         clickBox(list(), station);
-        const auto key = sql("SELECT ChannelNo, ChannelEx, replace(Name, , '') FROM TVChannel");
+        const auto key = sql("SELECT ChannelNo, ChannelEx, quote(Name) FROM TVChannel");
         ASSERT_EQ(key.size(), 1u);
         if (c.untick) {
             clickBox(list(), station);
             // Stored again by another program, with a value of its own.
             exec("INSERT INTO TVChannel(ChannelNo, ChannelEx, Name, IndexNo) VALUES (" + key[0][0] + ", " +
-                 key[0][1] + ", '" + key[0][2] + "', 9);");
+                 key[0][1] + ", " + key[0][2] + ", 9);");
         } else {
             exec("UPDATE TVChannel SET ExtendTime = 30;");
         }

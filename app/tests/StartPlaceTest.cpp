@@ -10,6 +10,7 @@
 #include "app/FrameConfigTvUnit.h"
 #include "app/WindowSettings.h"
 #include "app/tests/support/AppTest.h"
+#include "db/DBTvBroadcast.h"
 #include "listview/ListViewV.h"
 #include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/CodePage.h"
@@ -103,13 +104,13 @@ struct GoneCase {
 
 TEST_F(StartPlace, ARegionThatIsGoneGivesWayToTheFirstTickedRegionThenToNone)
 {
+    // Nothing is stored at first; the second case stores a station.
     const GoneCase cases[] = {
-        {"a ticked region", 3, true},
         {"no ticked region", -1, false},
+        {"a ticked region", 3, true},
     };
     for (const GoneCase& c : cases) {
         SCOPED_TRACE(c.what);
-        exec("DELETE FROM TVChannel;");
         openWithRegions();
         std::string tickedName;
         if (c.tickedRegion >= 0) {

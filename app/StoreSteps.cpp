@@ -4,6 +4,7 @@
 #include "app/StoreCommands.h"
 #include "db/DBStoredRows.h"
 #include "db/DBTvBroadcast.h"
+#include "messages/StoreStepMessages.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/AnsiQString.h"
 #include "platform/widgets/Application.h"
@@ -21,15 +22,11 @@ QString stationName(const TDBListItem* Station)
 }
 
 // Tells the user why a step back (or forward) was refused; inside a catch block.
-void reportChanged(const QString& Verb, const QString& Step)
+void reportChanged(bool Back, const QString& Step)
 {
-    const QString text = QStringLiteral(u"「%1」を%2ことはできません。\n"
-                                        u"この間に別のプログラムが登録済みの放送局を変更しました。"
-                                        u"登録は今のままです。")
-                             .arg(Step, Verb);
     if (!Application)
         throw;
-    Application->HandleException(AnsiFromQString(text));
+    Application->HandleException(StepRefusedMessage(Step.toStdString(), Back));
 }
 
 }  // namespace
@@ -183,7 +180,7 @@ bool TStoreSteps::step(bool Back)
     try {
         command->Apply(!Back);
     } catch (const EDBRowsChanged&) {
-        reportChanged(Back ? QStringLiteral(u"元に戻す") : QStringLiteral(u"やり直す"), command->text());
+        reportChanged(Back, command->text());
         return false;
     } catch (const std::exception&) {
         ReportError(std::current_exception());

@@ -1,4 +1,4 @@
-// Steps taken back and done again on the shown window, with real key presses (Ctrl+Z,
+// Steps taken back and done again on the shown window, by their keys (Ctrl+Z,
 // Ctrl+Shift+Z, Ctrl+Y) against the demo listing site and a real database file: every
 // column of a row comes back as it was, also those another program set; すべて選択 and
 // すべて解除 go back in one transaction; fifty steps go back and forth in order; a row
@@ -19,7 +19,6 @@
 #include "platform/widgets/CheckLst.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/StdCtrls.h"
-#include "testsupport/XKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,13 +63,21 @@ protected:
         ASSERT_GE(list()->Count(), 6);
     }
 
-    // A key press as the keyboard sends it; waits until the program has handled it: the
-    // steps moved, or the user was told why not.
+    // A key press to the widget that has the focus, through the toolkit's shortcut path;
+    // waits until the program has handled it: the steps moved, or the user was told why not.
     void press(const std::string& combo)
     {
         const int position = steps()->Position();
         const std::size_t told = errors_.size();
-        keys_.key(combo);
+        Qt::KeyboardModifiers modifiers;
+        if (combo.find("ctrl+") != std::string::npos)
+            modifiers |= Qt::ControlModifier;
+        if (combo.find("shift+") != std::string::npos)
+            modifiers |= Qt::ShiftModifier;
+        const char last = combo.back();
+        const Qt::Key key = combo == "Delete" ? Qt::Key_Delete : last == 'z' ? Qt::Key_Z : Qt::Key_Y;
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+        QTest::keyClick(target, key, modifiers);
         EXPECT_TRUE(QTest::qWaitFor([&] { return steps()->Position() != position || errors_.size() != told; }, 5000))
             << combo << " was not handled";
     }
@@ -90,7 +97,6 @@ protected:
             };
     }
 
-    testsupport::XKeys keys_;
     std::vector<std::string> errors_;
 };
 

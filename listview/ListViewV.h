@@ -219,6 +219,8 @@ public:
     TListViewVColumnClickEvent OnColumnClick;
     // Rows scrolled per wheel message.
     int WheelStep = 2;
+    // The last column takes the width the others leave (ListViewVColumnFit.h).
+    bool FillWidth = false;
     TNotifyEvent OnItemDblClick;
     // Raised with the scroll box as sender.
     TNotifyEvent OnHScroll;

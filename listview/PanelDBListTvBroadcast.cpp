@@ -1,8 +1,10 @@
 #include "listview/PanelDBListTvBroadcast.h"
 
 #include "db/DBTvBroadcast.h"
+#include "listview/CellTextFit.h"
 #include "db/DMUnit.h"
 #include "listview/ListViewV.h"
+#include "listview/ListViewVColumnFit.h"
 #include "listview/ListViewVScrollBox.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/AnsiQString.h"
@@ -18,8 +20,10 @@
 
 namespace {
 
-// The count line: one line of the window's font with a little air.
-constexpr int CountsHeight = 18;
+// Air round the count line's text.
+constexpr int CountsBorder = 2;
+// The last column shows at least this much before the view scrolls sideways.
+constexpr int LastColumnMinWidth = 64;
 
 }  // namespace
 
@@ -27,12 +31,14 @@ TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBL
 {
     PanelCounts = new TPanel(this);
     PanelCounts->SetParent(this);
-    PanelCounts->SetHeight(CountsHeight);
     PanelCounts->SetAlign(alBottom);
     PanelCounts->SetBevelOuter(bvNone);
     PanelCounts->SetAlignment(taLeftJustify);
-    PanelCounts->SetBorderWidth(4);
+    PanelCounts->SetBorderWidth(CountsBorder);
+    FitCountsHeight();
     UpdateCounts();
+    ListView->FillWidth = true;
+    setAccessibleName(QStringLiteral(u"登録済みの放送局"));
 
     // Every change of the stored list ends with a change notice, a bulk change too: one
     // place to count.
@@ -67,6 +73,21 @@ void TPanelDBListTvBroadcast::SetupColumns()
     AddColumn("\x92\x6e\x88\xe6", 96, true);                  // 地域
     AddColumn("\x95\xfa\x91\x97\x8b\xc7\x96\xbc", 160, true);  // 放送局名
     AddColumn("\x83\x57\x83\x83\x83\x93\x83\x8b", 160, true);  // ジャンル
+    ListView->Columns->Items(3)->MinWidth = LastColumnMinWidth;
+    FitLastColumn(ListView);
+}
+
+void TPanelDBListTvBroadcast::FitCountsHeight()
+{
+    // One whole line of the panel's font, whatever font the window gives it.
+    PanelCounts->SetHeight(QFontMetrics(PanelCounts->font()).height() + 2 * CountsBorder);
+}
+
+void TPanelDBListTvBroadcast::changeEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::FontChange && PanelCounts)
+        FitCountsHeight();
+    TPanelDBList::changeEvent(Event);
 }
 
 void TPanelDBListTvBroadcast::Refresh()
@@ -120,7 +141,13 @@ void TPanelDBListTvBroadcast::UpdateCounts()
     PanelCounts->SetCaption(Utf8ToCp932Lossy("登録済み: ") + CountsText());
 }
 
-AnsiString TPanelDBListTvBroadcast::CellText(const TDBTvBroadcastItem* Channel, int ACol) const
+AnsiString TPanelDBListTvBroadcast::CellText(int ACol, int ARow) const
+{
+    const auto* channel = dynamic_cast<const TDBTvBroadcastItem*>(ListView->Items->DataOf(ARow));
+    return channel ? ChannelText(channel, ACol) : AnsiString();
+}
+
+AnsiString TPanelDBListTvBroadcast::ChannelText(const TDBTvBroadcastItem* Channel, int ACol)
 {
     switch (ACol) {
     case 0: return Channel->ModeName();
@@ -138,14 +165,14 @@ AnsiString TPanelDBListTvBroadcast::CutCellText(int Row, const QPoint& P) const
     const auto* channel = dynamic_cast<const TDBTvBroadcastItem*>(ListView->Items->Items(Row)->Data);
     if (!channel)
         return {};
-    // The columns start at the list box's left edge; DrawCell writes 1 pixel in.
+    // The columns start at the list box's left edge.
     int left = 0;
     for (int col = 0; col < ListView->Columns->Count(); ++col) {
         const int width = ListView->Columns->Items(col)->Width();
         if (P.x() >= left && P.x() < left + width) {
-            const AnsiString text = CellText(channel, col);
+            const AnsiString text = ChannelText(channel, col);
             const QFontMetrics metrics(ListView->ListBox->font());
-            return metrics.horizontalAdvance(QStringFromAnsi(text)) > width - 1 ? text : AnsiString();
+            return CellTextFits(QStringFromAnsi(text), metrics, width) ? AnsiString() : text;
         }
         left += width;
     }
@@ -155,7 +182,7 @@ AnsiString TPanelDBListTvBroadcast::CutCellText(int Row, const QPoint& P) const
 void TPanelDBListTvBroadcast::DrawCell(TCanvas* Canvas, int ACol, int, const QRect& Rect, TOwnerDrawState State,
                                        TDBListItem* Record)
 {
-    const int x = Rect.left() + 1;
+    const int x = Rect.left() + CellPadding;
     const int y = Rect.top() + 1;
     if (State & odSelected) {
         Canvas->Brush.Color = clBlue;
@@ -172,7 +199,10 @@ void TPanelDBListTvBroadcast::DrawCell(TCanvas* Canvas, int ACol, int, const QRe
     }
     if (ACol < 0 || ACol > 3)
         return;
-    Canvas->TextRect(Rect, x, y, CellText(channel, ACol));
+    const AnsiString text = ChannelText(channel, ACol);
+    const QString shown = QStringFromAnsi(text);
+    const QString fitted = FitCellText(shown, QFontMetrics(ListView->ListBox->font()), Rect.width());
+    Canvas->TextRect(Rect, x, y, fitted == shown ? text : AnsiFromQString(fitted));
 }
 
 void TPanelDBListTvBroadcast::keyPressEvent(QKeyEvent* Event)

@@ -36,6 +36,7 @@ public:
     void MakeVisible(int Index);
     // "地上波 n, BS n, CS n, E2 n" for the stored channel list as it is now (code page 932).
     static AnsiString CountsText();
+    AnsiString CellText(int ACol, int ARow) const override;
 
     // The line below the list with the counts per kind.
     TPanel* PanelCounts = nullptr;
@@ -52,12 +53,14 @@ protected:
     void DrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State,
                   TDBListItem* Record) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
-    AnsiString CellText(const TDBTvBroadcastItem* Channel, int ACol) const;
+    static AnsiString ChannelText(const TDBTvBroadcastItem* Channel, int ACol);
     AnsiString CutCellText(int Row, const QPoint& P) const;
     void UpdateCounts();
+    void FitCountsHeight();
     void DeleteSelected();
     void ListViewItemDblClick(TObject* Sender);
 };

@@ -37,7 +37,6 @@ TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBL
     PanelCounts->SetBorderWidth(CountsBorder);
     FitCountsHeight();
     UpdateCounts();
-    ListView->FillWidth = true;
     setAccessibleName(QStringLiteral(u"登録済みの放送局"));
 
     // Every change of the stored list ends with a change notice, a bulk change too: one
@@ -68,12 +67,15 @@ void TPanelDBListTvBroadcast::Start()
 
 void TPanelDBListTvBroadcast::SetupColumns()
 {
+    // Columns being added keep the widths given; the last one fills once all are there.
+    ListView->FillWidth = false;
     ClearColumns();
     AddColumn("\x95\xfa\x91\x97\x8e\xed\x95\xca", 96, true);  // 放送種別
     AddColumn("\x92\x6e\x88\xe6", 96, true);                  // 地域
     AddColumn("\x95\xfa\x91\x97\x8b\xc7\x96\xbc", 160, true);  // 放送局名
     AddColumn("\x83\x57\x83\x83\x83\x93\x83\x8b", 160, true);  // ジャンル
     ListView->Columns->Items(3)->MinWidth = LastColumnMinWidth;
+    ListView->FillWidth = true;
     FitLastColumn(ListView);
 }
 

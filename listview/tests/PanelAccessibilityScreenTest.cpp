@@ -4,6 +4,7 @@
 // line reads as a label with its text. The panel is shown on a real X server.
 
 #include "db/DBTvBroadcast.h"
+#include "db/DBTvLocalArea.h"
 #include "db/DMUnit.h"
 #include "listview/ListViewV.h"
 #include "listview/PanelDBListTvBroadcast.h"

@@ -9,36 +9,44 @@
 
 namespace {
 
-// A control whose caption is the text it shows.
+// A control whose caption is the text it shows. A panel is a line of text only while it
+// shows a caption and no other control (a panel holding controls only frames them, its
+// caption covered), so its role is decided when asked.
 class TCaptionAccessible : public QAccessibleWidget {
 public:
     TCaptionAccessible(TControl* Control, QAccessible::Role Role) : QAccessibleWidget(Control, Role), control_(Control)
     {
     }
 
+    QAccessible::Role role() const override
+    {
+        const auto* panel = qobject_cast<const TPanel*>(control_);
+        if (panel && !isTextPanel(panel))
+            return QAccessible::Client;
+        return QAccessibleWidget::role();
+    }
+
     QString text(QAccessible::Text Kind) const override
     {
-        // A name given in code (e.g. one naming a row) wins over the caption.
-        if (Kind == QAccessible::Name && control_->accessibleName().isEmpty())
+        // A name given in code wins over the caption.
+        if (Kind == QAccessible::Name && control_->accessibleName().isEmpty() && role() != QAccessible::Client)
             return QStringFromAnsi(control_->Caption());
         return QAccessibleWidget::text(Kind);
     }
 
 private:
+    static bool isTextPanel(const TPanel* Panel)
+    {
+        if (Panel->Caption().empty())
+            return false;
+        for (const QObject* child : Panel->children())
+            if (const auto* widget = qobject_cast<const QWidget*>(child); widget && !widget->isHidden())
+                return false;
+        return true;
+    }
+
     TControl* control_;
 };
-
-// A panel that shows a caption and no other control: a line of text. A panel holding
-// controls only frames them; its caption (if any) is covered.
-bool isTextPanel(const TPanel* Panel)
-{
-    if (Panel->Caption().empty())
-        return false;
-    for (const QObject* child : Panel->children())
-        if (const auto* widget = qobject_cast<const QWidget*>(child); widget && !widget->isHidden())
-            return false;
-    return true;
-}
 
 QAccessibleInterface* describe(const QString&, QObject* Object)
 {
@@ -46,7 +54,7 @@ QAccessibleInterface* describe(const QString&, QObject* Object)
         return new TCaptionAccessible(label, QAccessible::StaticText);
     if (auto* group = qobject_cast<TGroupBox*>(Object))
         return new TCaptionAccessible(group, QAccessible::Grouping);
-    if (auto* panel = qobject_cast<TPanel*>(Object); panel && isTextPanel(panel))
+    if (auto* panel = qobject_cast<TPanel*>(Object))
         return new TCaptionAccessible(panel, QAccessible::StaticText);
     return nullptr;
 }

@@ -11,7 +11,9 @@
 #include "platform/widgets/AnsiQString.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CheckLst.h"
+#include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Fonts.h"
+#include "platform/widgets/StdCtrls.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -119,7 +121,12 @@ TFirstStartNeeds TFormLindora::FirstStartNeeds() const
     const QFontMetrics metrics(regions->font());
     TFirstStartNeeds needs;
     needs.RowHeight = regions->RowHeight();
-    needs.RowsShown = regions->Height() / std::max(1, needs.RowHeight);
+    // The list's page is not laid out before it shows; the list keeps its margins in the
+    // group box, which takes the height of the page shown now.
+    const TFrameConfigArea* area = ConfigFrame->FrameArea;
+    const TTabSheet* shown = area->PCtrl->ActivePage();
+    const int listHeight = (shown ? shown->Height() : area->TSList->Height()) - (area->GroupBox1->Height() - regions->Height());
+    needs.RowsShown = listHeight / std::max(1, needs.RowHeight);
     // The box with its margins, the text's margins, the scroll bar, the frames.
     needs.TextRoom = regions->Width() - style->pixelMetric(QStyle::PM_IndicatorWidth) - 16 -
                      style->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * view->frameWidth();

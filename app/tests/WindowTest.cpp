@@ -240,10 +240,11 @@ TEST_P(WindowSettingsFile, OddValuesGiveASizeThatFits)
     const QRect outer = form->geometry().marginsAdded(decoration);
     EXPECT_TRUE(screen.contains(outer)) << "window at " << outer.x() << "," << outer.y() << " " << outer.width()
                                         << "x" << outer.height();
-    if (GetParam().size.isValid())
+    if (GetParam().size.isValid()) {
         EXPECT_EQ(form->size(), GetParam().size);
-    else if (GetParam().tabs != 0)
+    } else if (GetParam().tabs != 0) {
         EXPECT_EQ(form->size(), screen.marginsRemoved(decoration).size());
+    }
     const int tabs = GetParam().tabs != 0 ? GetParam().tabs
                                           : 177 + static_cast<int>(std::lround((form->height() - 371) * frame()->Split()));
     EXPECT_EQ(frame()->PCtrl->Height(), tabs);
@@ -267,8 +268,10 @@ TEST_F(Window, AFirstStartFitsTheScreenAndShowsWholeRegionNamesAndAboutTwelveRow
             << Cp932ToUtf8Lossy(regions->Strings(i));
     }
     // About twelve rows in the region list where the screen has the room.
-    if (screen.height() >= 700)
-        EXPECT_GE(regions->ListWidget()->viewport()->height() / regions->RowHeight(), 11);
+    if (screen.height() >= 700) {
+        EXPECT_GE(regions->ListWidget()->viewport()->height() / regions->RowHeight(), 11)
+            << "window " << form->width() << "x" << form->height() << ", rows of " << regions->RowHeight();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowSettingsFile, ::testing::Values(
@@ -370,6 +373,9 @@ TEST_F(Window, DoubleClickInThePanelShowsTheStationOnItsTab)
 TEST_F(Window, ACutRegionNameShowsWholeAsATooltip)
 {
     openWithLists();
+    // At the smallest size the longest names are cut.
+    form->resize(form->minimumSize());
+    QApplication::processEvents();
     TCheckListBox* regions = area()->ChkLbox;
     const auto areas = dumpedAreas();
     size_t longest = 0;

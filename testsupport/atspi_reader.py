@@ -68,9 +68,10 @@ def node_of(node, max_rows, depth=0):
     children = []
     if depth < 60:
         count = node.get_child_count()
-        # A table's cells come in "table"; its children would repeat them.
-        if table is not None:
-            count = min(count, 0)
+        # A table's cells come in "table"; its children would repeat them. A list's
+        # children are its items.
+        if table is not None and out["role"] != "list":
+            count = 0
         for i in range(count):
             child = node.get_child_at_index(i)
             if child is not None:

@@ -85,11 +85,11 @@ protected:
             {"tab bar", frame()->PCtrl->TabBar()},
             {"region filter", area()->EditFilter->LineEdit()},
             {"region list", area()->ChkLbox->ListWidget()},
-            {"再読込", area()->BtnRefresh->Button()},
+            {"refresh", area()->BtnRefresh->Button()},
             {"station filter", stations()->EditFilter->LineEdit()},
             {"station list", stations()->ChkLboxBroadcast->ListWidget()},
-            {"すべて選択", stations()->Tools->BtnAll->Button()},
-            {"すべて解除", stations()->Tools->BtnNone->Button()},
+            {"select all", stations()->Tools->BtnAll->Button()},
+            {"select none", stations()->Tools->BtnNone->Button()},
             {"stored stations", frame()->PanelChannels->ListView->ListBox},
         };
     }

@@ -4,8 +4,7 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/CheckListTools.h"
 #include "app/tests/support/AppTest.h"
@@ -31,7 +30,7 @@ namespace {
 class Reader : public AppTest {
 protected:
     TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigBroadcast* stations() const { return area()->FrameBroadcast(); }
+    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
 
     void openWithLists()
     {
@@ -48,8 +47,8 @@ TEST_F(Reader, NamesStatesLabelsAndTheStoredStationsTable)
     openWithLists();
     clickText(area()->ChkLbox, 1);
     PUMP_UNTIL(isShown(stations()->TSList));
-    clickBox(stations()->ChkLboxBroadcast, 0);
-    clickBox(stations()->ChkLboxBroadcast, 2);
+    clickBox(stations()->ChkLbox, 0);
+    clickBox(stations()->ChkLbox, 2);
     clickBox(frame()->FrameBS->ChkLbox, 1);
     ASSERT_EQ(channelRows(), 3);
     QApplication::processEvents();

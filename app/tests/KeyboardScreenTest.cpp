@@ -5,8 +5,7 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/CheckListFilter.h"
 #include "app/CheckListTools.h"
@@ -49,7 +48,7 @@ std::string nameOf(const std::vector<Stop>& Stops, const QWidget* W)
 class Keyboard : public AppTest {
 protected:
     TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigBroadcast* stations() const { return area()->FrameBroadcast(); }
+    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
 
     void openActive()
     {
@@ -87,7 +86,7 @@ protected:
             {"region list", area()->ChkLbox->ListWidget()},
             {"refresh", area()->BtnRefresh->Button()},
             {"station filter", stations()->EditFilter->LineEdit()},
-            {"station list", stations()->ChkLboxBroadcast->ListWidget()},
+            {"station list", stations()->ChkLbox->ListWidget()},
             {"select all", stations()->Tools->BtnAll->Button()},
             {"select none", stations()->Tools->BtnNone->Button()},
             {"stored stations", frame()->PanelChannels->ListView->ListBox},
@@ -156,16 +155,16 @@ TEST_F(Keyboard, TabThenSpaceOnTheStationListStoresExactlyTheFocusedStation)
     // From the station filter, Tab reaches the list; Space ticks the station in focus.
     stations()->EditFilter->LineEdit()->setFocus();
     PUMP_UNTIL(QApplication::focusWidget() == stations()->EditFilter->LineEdit());
-    ASSERT_EQ(press("Tab"), stations()->ChkLboxBroadcast->ListWidget());
-    const QModelIndex current = stations()->ChkLboxBroadcast->ListWidget()->currentIndex();
+    ASSERT_EQ(press("Tab"), stations()->ChkLbox->ListWidget());
+    const QModelIndex current = stations()->ChkLbox->ListWidget()->currentIndex();
     ASSERT_TRUE(current.isValid());
-    const int item = stations()->ChkLboxBroadcast->ItemIndex();
+    const int item = stations()->ChkLbox->ItemIndex();
     ASSERT_GE(item, 0);
     press("space");
     PUMP_UNTIL(channelRows() == 1);
     testsupport::pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(channelRows(), 1);
-    EXPECT_TRUE(stations()->ChkLboxBroadcast->Checked(item));
+    EXPECT_TRUE(stations()->ChkLbox->Checked(item));
     EXPECT_EQ(sql("SELECT COUNT(*) FROM TVChannel"), (std::vector<std::vector<std::string>>{{"1"}}));
 }
 

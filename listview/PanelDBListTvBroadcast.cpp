@@ -37,6 +37,7 @@ TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBL
     PanelCounts->SetAlignment(taLeftJustify);
     PanelCounts->SetBorderWidth(CountsBorder);
     FitCountsHeight();
+    PanelCounts->installEventFilter(this);
     UpdateCounts();
     setAccessibleName(QStringLiteral(u"登録済みの放送局"));
 
@@ -83,14 +84,23 @@ void TPanelDBListTvBroadcast::SetupColumns()
 void TPanelDBListTvBroadcast::FitCountsHeight()
 {
     // One whole line of the panel's font, whatever font the window gives it.
-    PanelCounts->SetHeight(QFontMetrics(PanelCounts->font()).height() + 2 * CountsBorder);
+    PanelCounts->SetHeight(PanelCounts->fontMetrics().height() + 2 * CountsBorder);
 }
 
-void TPanelDBListTvBroadcast::changeEvent(QEvent* Event)
+void TPanelDBListTvBroadcast::Resize()
 {
-    if (Event->type() == QEvent::FontChange && PanelCounts)
+    // Placed on a screen, the font may measure otherwise than before.
+    if (PanelCounts && PanelCounts->Height() != PanelCounts->fontMetrics().height() + 2 * CountsBorder)
         FitCountsHeight();
-    TPanelDBList::changeEvent(Event);
+    TPanelDBList::Resize();
+}
+
+bool TPanelDBListTvBroadcast::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The line's font follows the window's, which it gets only once placed there.
+    if (Watched == PanelCounts && Event->type() == QEvent::FontChange)
+        FitCountsHeight();
+    return TPanelDBList::eventFilter(Watched, Event);
 }
 
 void TPanelDBListTvBroadcast::Refresh()

@@ -53,7 +53,8 @@ protected:
     void DrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State,
                   TDBListItem* Record) override;
     void keyPressEvent(QKeyEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void Resize() override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:

@@ -45,6 +45,22 @@ protected:
 TEST_F(Reader, NamesStatesLabelsAndTheStoredStationsTable)
 {
     openWithLists();
+    {
+        // Before a region is chosen the station box says what to do; the tab list names the
+        // tab shown (Qt 6.4 marks no tab "selected" over AT-SPI: the list's name follows it).
+        const AccessibleNode start = testsupport::readOwnAccessibility();
+        EXPECT_NE(start.find("label", "地域を選ぶと放送局が表示されます"), nullptr) << describe(start);
+        const AccessibleNode* tabs = start.find([](const AccessibleNode& n) {
+            return n.role == "page tab list" && n.has("showing") && !n.children.empty();
+        });
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->name, "地上波放送");
+        std::vector<std::string> captions;
+        for (const AccessibleNode& tab : tabs->children)
+            if (tab.role == "page tab")
+                captions.push_back(tab.name);
+        EXPECT_EQ(captions, (std::vector<std::string>{"地上波放送", "BSデジタル", "CS", "E2byスカパー"}));
+    }
     clickText(area()->ChkLbox, 1);
     PUMP_UNTIL(isShown(stations()->TSList));
     clickBox(stations()->ChkLbox, 0);

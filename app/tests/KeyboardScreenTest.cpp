@@ -119,9 +119,9 @@ TEST_F(Keyboard, TabVisitsEveryControlInOrderAndComesRoundShiftTabGoesBack)
     std::rotate(forward.begin(), forward.begin() + 1, forward.end());
     EXPECT_EQ(walk(stops, "Tab"), forward);
 
+    // Back from the tab bar: the stored stations first, round to the tab bar.
     std::vector<std::string> back = names(stops);
     std::reverse(back.begin(), back.end());
-    std::rotate(back.begin(), back.begin() + 1, back.end());
     EXPECT_EQ(walk(stops, "shift+Tab"), back);
 }
 
@@ -158,13 +158,14 @@ TEST_F(Keyboard, TabThenSpaceOnTheStationListStoresExactlyTheFocusedStation)
     ASSERT_EQ(press("Tab"), stations()->ChkLbox->ListWidget());
     const QModelIndex current = stations()->ChkLbox->ListWidget()->currentIndex();
     ASSERT_TRUE(current.isValid());
-    const int item = stations()->ChkLbox->ItemIndex();
-    ASSERT_GE(item, 0);
+    // The focused row (current, not yet selected) is the station Space stores.
+    const int item = stations()->ChkLbox->ShownItems().at(static_cast<std::size_t>(current.row()));
     press("space");
     PUMP_UNTIL(channelRows() == 1);
     testsupport::pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(channelRows(), 1);
-    EXPECT_TRUE(stations()->ChkLbox->Checked(item));
+    for (int i = 0; i < stations()->ChkLbox->Count(); ++i)
+        EXPECT_EQ(stations()->ChkLbox->Checked(i), i == item) << "item " << i;
     EXPECT_EQ(sql("SELECT COUNT(*) FROM TVChannel"), (std::vector<std::vector<std::string>>{{"1"}}));
 }
 

@@ -10,6 +10,7 @@
 #include "app/WindowSettings.h"
 #include "app/tests/support/AppTest.h"
 #include "listview/ListViewV.h"
+#include "listview/ListViewVScrollBox.h"
 #include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/CheckLst.h"
@@ -207,6 +208,27 @@ TEST_F(Window, TheSizeAndTheSplitComeBackAfterARestart)
     EXPECT_EQ(form->size(), QSize(700, 551));
     EXPECT_EQ(frame()->PCtrl->Height(), 222);
     EXPECT_EQ(frame()->PanelList->Height(), 551 - 222);
+}
+
+TEST_F(Window, TheStoredListFillsItsPanelAndTheCountLineIsWholeAtEverySize)
+{
+    openWithLists();
+    selectRegion(1);
+    clickBox(stations()->ChkLbox, 0);
+    for (const QSize size : {QSize(496, 371), QSize(1000, 720), QSize(700, 500)}) {
+        form->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        TListViewV* view = panel()->ListView;
+        // The rows reach the right edge of the view's room: no grey beside them.
+        EXPECT_EQ(rowsBox()->Width(), view->ScrollBox->ClipPanel->Width());
+        EXPECT_FALSE(view->ScrollBox->HScrollBar->Visible());
+        // The count line holds one whole line of its font, inside the panel.
+        TPanel* line = panel()->PanelCounts;
+        EXPECT_GE(line->Height() - 2 * line->BorderWidth(), line->fontMetrics().height());
+        EXPECT_LE(line->Top() + line->Height(), panel()->Height());
+        EXPECT_GE(line->Width(), line->fontMetrics().horizontalAdvance(QString::fromStdString(counts())));
+    }
 }
 
 struct BadSettings {

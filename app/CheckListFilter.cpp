@@ -1,11 +1,13 @@
 #include "app/CheckListFilter.h"
 
 #include "app/FilterFold.h"
+#include "platform/widgets/AnsiQString.h"
 #include "platform/widgets/CheckLst.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 
 TCheckListFilter::TCheckListFilter(TComponent* AOwner, TCheckListBox* List) : TEdit(AOwner), list_(List)
 {
@@ -24,4 +26,23 @@ bool TCheckListFilter::eventFilter(QObject* Watched, QEvent* Event)
         return true;
     }
     return TEdit::eventFilter(Watched, Event);
+}
+
+void TCheckListFilter::showEvent(QShowEvent* Event)
+{
+    // Shown, the list has its place in the window and so its caption.
+    nameForReaders();
+    TEdit::showEvent(Event);
+}
+
+void TCheckListFilter::nameForReaders()
+{
+    QString caption;
+    for (QObject* o = list_->parent(); o && caption.isEmpty(); o = o->parent())
+        if (const auto* group = qobject_cast<const TGroupBox*>(o))
+            caption = QStringFromAnsi(group->Caption());
+    if (caption.isEmpty())
+        return;
+    list_->ListWidget()->setAccessibleName(caption);
+    LineEdit()->setAccessibleName(caption + QStringLiteral(u"の絞り込み"));
 }

@@ -18,7 +18,12 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
+    // Screen readers call the list by its caption (the group box it sits in) and the
+    // box by what it filters.
+    void nameForReaders();
+
     TCheckListBox* list_;
 };

@@ -2,17 +2,29 @@
 
 #include "messages/ErrorMessages.h"
 #include "app/FrameConfigTvUnit.h"
+#include "app/FrameConfigAreaUnit.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowSettings.h"
+#include "db/DBTvLocalArea.h"
 #include "db/DMUnit.h"
 #include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/Exceptions.h"
-#include "platform/widgets/Application.h"
 #include "platform/widgets/AnsiQString.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/CheckLst.h"
+#include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Fonts.h"
+#include "platform/widgets/StdCtrls.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QListView>
+#include <QMargins>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 TFormLindora::TFormLindora(TComponent* AOwner) : TForm(AOwner)
 {
@@ -96,13 +108,41 @@ void TFormLindora::RestoreSettings()
         ConfigFrame->SetStartRegion(AnsiFromQString(saved.Region));
     ConfigFrame->PanelChannels->SetSort({saved.SortColumn, saved.SortDescending});
     ConfigFrame->PanelChannels->SetColumnWidths(saved.ColumnWidths);
-    if (!saved.Size.isValid())
-        return;
-    QSize size = saved.Size.expandedTo(minimumSize());
-    // A size kept from a larger screen is cut to this one.
+    const QSize wanted =
+        saved.Size.isValid() ? saved.Size.expandedTo(minimumSize()) : FirstStartSize(size(), FirstStartNeeds());
+    // The window with its frame lies inside the screen: a size or place kept from a larger
+    // screen is moved and cut to this one.
+    const QMargins frame(FrameWidth, CaptionHeight, FrameWidth, FrameWidth);
+    QRect outer = QRect(QPoint(Left(), Top()), wanted).marginsAdded(frame);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize());
-    SetBounds(Left(), Top(), size.width(), size.height());
+        outer = PlaceInside(outer, screen->availableGeometry(), minimumSize().grownBy(frame));
+    const QRect inner = outer.marginsRemoved(frame);
+    SetBounds(inner.left(), inner.top(), inner.width(), inner.height());
+}
+
+TFirstStartNeeds TFormLindora::FirstStartNeeds() const
+{
+    TCheckListBox* regions = ConfigFrame->FrameArea->ChkLbox;
+    const QListView* view = regions->ListWidget();
+    const QStyle* style = view->style();
+    const QFontMetrics metrics(regions->font());
+    TFirstStartNeeds needs;
+    needs.RowHeight = regions->RowHeight();
+    // The list's page is not laid out before it shows; the list keeps its margins in the
+    // group box, which takes the height of the page shown now.
+    const TFrameConfigArea* area = ConfigFrame->FrameArea;
+    const TTabSheet* shown = area->PCtrl->ActivePage();
+    const int listHeight = (shown ? shown->Height() : area->TSList->Height()) - (area->GroupBox1->Height() - regions->Height());
+    needs.RowsShown = listHeight / std::max(1, needs.RowHeight);
+    // The box with its margins, the text's margins, the scroll bar, the frames.
+    needs.TextRoom = regions->Width() - style->pixelMetric(QStyle::PM_IndicatorWidth) - 16 -
+                     style->pixelMetric(QStyle::PM_ScrollBarExtent) - 2 * view->frameWidth();
+    // Region names run up to seven wide characters; stored ones are measured as they are.
+    needs.TextWanted = metrics.horizontalAdvance(QStringLiteral(u"北海道（札幌）"));
+    TDBTvLocalAreaItems* areas = DM->TvLocalAreaItems();
+    for (int i = 0; i < areas->Count(); ++i)
+        needs.TextWanted = std::max(needs.TextWanted, metrics.horizontalAdvance(QStringFromAnsi(areas->Items(i)->Name)));
+    return needs;
 }
 
 void TFormLindora::SaveSettings() const

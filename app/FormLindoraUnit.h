@@ -6,6 +6,7 @@
 #include "platform/widgets/Forms.h"
 
 class TFrameConfigTv;
+struct TFirstStartNeeds;
 
 class TFormLindora : public TForm {
     Q_OBJECT
@@ -28,6 +29,8 @@ private:
     // The window's size and split from the last run, and back at closing.
     void RestoreSettings();
     void SaveSettings() const;
+    // What the lists lack at the default size, for the first start's size.
+    TFirstStartNeeds FirstStartNeeds() const;
 
     bool loadNoticeShown_ = false;
     // Only a window the user has seen has a size worth keeping.

@@ -100,6 +100,11 @@ void TFrameConfigArea::buildForm()
     GBoxCh->SetBounds(100, 0, w - 100, h);
     GBoxCh->SetCaption(Sjis("放送局一覧"));
     SetAnchors(GBoxCh, akAll);
+    LabelNoRegion = new TLabel(this);
+    LabelNoRegion->SetName("LabelNoRegion");
+    LabelNoRegion->SetParent(GBoxCh);
+    LabelNoRegion->SetCaption(Sjis("地域を選ぶと放送局が表示されます"));
+    LabelNoRegion->SetBounds(8, 24, LabelNoRegion->Width(), LabelNoRegion->Height());
     TSList->OnResize = [this](TObject*) { layoutColumns(); };
     SetTabOrder({EditFilter, ChkLbox, BtnRefresh});
     PCtrl->SetActivePage(TSRead);
@@ -251,6 +256,7 @@ void TFrameConfigArea::ShowStations()
     regionStations_->SetRegion(area->AreaStr);
     frameBroadcast_->Start();
     frameBroadcast_->SetVisible(true);
+    LabelNoRegion->SetVisible(false);
 }
 
 void TFrameConfigArea::ChkLboxClick(TObject* Sender)

@@ -17,6 +17,7 @@ class TDBListEventRec;
 class TFrameConfigStations;
 class TGetTvLocalArea;
 class TGroupBox;
+class TLabel;
 class TRegionStations;
 
 class TFrameConfigArea : public TFrame, public TDownloadPages {
@@ -36,6 +37,8 @@ public:
     TCheckListBox* ChkLbox;
     TButton* BtnRefresh;
     TGroupBox* GBoxCh;
+    // In the station box while no region is chosen: what to do.
+    TLabel* LabelNoRegion;
 
     // The stations of the selected region.
     TFrameConfigStations* FrameBroadcast() const { return frameBroadcast_; }

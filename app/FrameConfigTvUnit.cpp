@@ -1,5 +1,6 @@
 #include "app/FrameConfigTvUnit.h"
 
+#include "app/CheckListFilter.h"
 #include "app/DownloadPages.h"
 #include "app/FrameConfigAreaUnit.h"
 #include "app/FrameConfigCatvUnit.h"
@@ -7,12 +8,16 @@
 #include "app/ReportError.h"
 #include "app/StationListSource.h"
 #include "app/StoreSteps.h"
+#include "app/WindowKeys.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "listview/PanelDBListTvBroadcast.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/SplitBar.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +64,26 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
     SplitBar->SetParent(this);
     SplitBar->OnDrag = [this](TObject* Sender, int Top) { SplitBarDrag(Sender, Top); };
     layoutSplit();
+
+    new TWindowKeys(this, PCtrl, [this] { return ShownFilter(); });
+}
+
+QWidget* TFrameConfigTv::ShownFilter() const
+{
+    const TTabSheet* page = PCtrl->ActivePage();
+    if (page == TSLocal) {
+        // Two lists: the stations' when the focus is among them, else the regions'.
+        TFrameConfigStations* stations = FrameArea->FrameBroadcast();
+        const QWidget* focus = QApplication::focusWidget();
+        if (stations->isVisible() && focus && stations->isAncestorOf(focus))
+            return stations->EditFilter->LineEdit();
+        return FrameArea->EditFilter->LineEdit();
+    }
+    for (const TBroadcastKindInfo& kind : BroadcastKinds())
+        if (page == Page(kind.Kind))
+            if (TFrameConfigStations* frame = stationFrames_[static_cast<std::size_t>(kind.Kind)])
+                return frame->EditFilter->LineEdit();
+    return nullptr;
 }
 
 // Every part is a component of the frame, freed with it.

@@ -90,6 +90,8 @@ private:
     TTabSheet* makePage(TBroadcastKind Kind, const char* Name);
     TFrameConfigStations* makeStations(TBroadcastKind Kind, const char* Name);
     void layoutSplit();
+    // The filter box of the list shown, for Ctrl+F.
+    QWidget* ShownFilter() const;
     void SplitBarDrag(TObject* Sender, int Top);
 
     std::array<TTabSheet*, kBroadcastKindCount> pages_{};

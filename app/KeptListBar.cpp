@@ -2,7 +2,10 @@
 
 #include "app/Sjis.h"
 #include "db/DBTvBroadcast.h"
+#include "platform/widgets/AnsiQString.h"
 #include "platform/widgets/StdCtrls.h"
+
+#include <QPushButton>
 
 #include <algorithm>
 #include <string>
@@ -66,6 +69,8 @@ void TKeptListBar::SetGone(const std::vector<const TDBTvBroadcastItem*>& Station
         row.Label->SetCaption(row.Text);
         row.Button->SetParent(this);
         row.Button->SetCaption(Sjis("削除"));
+        // Read aloud, the button says which station it removes.
+        row.Button->Button()->setAccessibleName(QStringFromAnsi(Sjis("削除: ") + station->Name));
         row.Button->OnClick = [this, station](TObject*) {
             if (OnRemove)
                 OnRemove(station);

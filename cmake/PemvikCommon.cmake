@@ -45,7 +45,8 @@ endif()
 
 # pemvik_add_tests(<library> <folder> [LIBS extra...])
 # One test program per *.cpp in <folder> (files named *_support.cpp are shared
-# helpers linked into each of them), registered with CTest test by test.
+# helpers linked into each of them), registered with CTest test by test. Programs
+# named *ScreenTest run under testsupport/xsession.sh, the others offscreen.
 function(pemvik_add_tests lib dir)
   if(NOT PEMVIK_TESTS OR PEMVIK_FUZZ)
     return()
@@ -60,9 +61,19 @@ function(pemvik_add_tests lib dir)
     add_executable(${target} ${src} ${support})
     target_link_libraries(${target} PRIVATE ${lib} pemvik_common_cfg pemvik_testsupport
       ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    if(name MATCHES "ScreenTest$")
+      # The window as people meet it: shown on a private X server, keys sent through it,
+      # read over the accessibility bus of a private session bus.
+      set_target_properties(${target} PROPERTIES
+        CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testsupport/xsession.sh)
+      gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300)
+    else()
+      gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    endif()
   endforeach()
 endfunction()
 

@@ -26,14 +26,14 @@ struct TBroadcastKindInfo {
 };
 
 // Every kind, in the order of the enumeration and of the window's tabs. The
-// kind column names only terrestrial and BS digital stations. The site has no
+// kind column names each kind as its tab does. The site has no
 // list of its own for cable: asked for it, it answers with the E2 list.
 inline constexpr TBroadcastKindInfo kBroadcastKinds[] = {
     {TBroadcastKind::Terrestrial, 0, "地上波放送", "地上波", "地上波", "", "terrestrial", true},
-    {TBroadcastKind::Bs, 1, "BSデジタル", "BS", "その他", "3001", "bs", true},
-    {TBroadcastKind::Cs, 2, "CS", "CS", "不明", "1000", "cs", true},
-    {TBroadcastKind::E2, 3, "E2byスカパー", "E2", "不明", "3003", "e2", true},
-    {TBroadcastKind::Catv, 4, "CATV", "CATV", "不明", "3003", "catv", false},
+    {TBroadcastKind::Bs, 1, "BSデジタル", "BS", "BSデジタル", "3001", "bs", true},
+    {TBroadcastKind::Cs, 2, "CS", "CS", "CS", "1000", "cs", true},
+    {TBroadcastKind::E2, 3, "E2byスカパー", "E2", "E2byスカパー", "3003", "e2", true},
+    {TBroadcastKind::Catv, 4, "CATV", "CATV", "CATV", "3003", "catv", false},
 };
 inline constexpr std::size_t kBroadcastKindCount = std::size(kBroadcastKinds);
 

@@ -229,6 +229,9 @@ public:
     TListViewVColumnClickEvent OnColumnClick;
     // Rows scrolled per wheel message.
     int WheelStep = 2;
+    // The last column takes the width the others leave (ListViewVColumnFit.h). Turned on
+    // once the columns are added: the last one's given width is lost.
+    bool FillWidth = false;
     TNotifyEvent OnItemDblClick;
     // Raised with the scroll box as sender.
     TNotifyEvent OnHScroll;

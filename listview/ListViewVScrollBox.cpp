@@ -1,6 +1,7 @@
 #include "listview/ListViewVScrollBox.h"
 
 #include "listview/ListViewV.h"
+#include "listview/ListViewVColumnFit.h"
 
 TListViewVScrollBar::TListViewVScrollBar(TComponent* AOwner) : TScrollBar(AOwner) {}
 
@@ -61,6 +62,10 @@ void TListViewVScrollBox::UpdateHScroll()
 {
     if (!HScrollBar)
         return;  // still being built, or going
+    // The viewport's width is known here, whatever changed it; a change of the last
+    // column's width comes back through here once with nothing more to change.
+    if (View->FillWidth && View->Columns)
+        FitLastColumn(View);
     if (ClipPanel->Width() >= InnerPanel->Width()) {
         HScrollBar->SetVisible(false);
         InnerPanel->SetLeft(0);

@@ -2,6 +2,7 @@
 
 #include "db/DBList.h"
 #include "listview/ListViewV.h"
+#include "listview/PanelDBListAccessible.h"
 #include "platform/widgets/Fonts.h"
 
 #include <vector>
@@ -20,6 +21,8 @@ TPanelDBList::TPanelDBList(TComponent* AOwner) : TPanel(AOwner)
         ListViewDrawCell(Canvas, ACol, ARow, Rect, State);
     };
     ListView->DrawStyle = dsOwnerDraw;
+    ListView->OnItemClick = [this](TObject*) { AnnounceRowSelection(this); };
+    InstallPanelDBListAccessible();
     // A character height of 16 pixels, in a face that holds Japanese; header
     // and rows take the view's font.
     ListView->SetFont(JapaneseGothicFont(16));
@@ -40,7 +43,15 @@ int TPanelDBList::ItemIndex() const
 
 void TPanelDBList::SetItemIndex(int Value)
 {
+    const int old = ItemIndex();
     ListView->SetItemIndex(Value);
+    if (ItemIndex() != old)
+        AnnounceRowSelection(this);
+}
+
+AnsiString TPanelDBList::CellText(int, int) const
+{
+    return {};
 }
 
 void TPanelDBList::AddColumn(const AnsiString& Caption, int Width, bool Fixed)

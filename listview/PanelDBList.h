@@ -46,6 +46,9 @@ public:
     int IndexOfData(const TDBListItem* Record) const;
     // One row per record of List, in its order; the selected record stays selected.
     void ReloadItems(const TDBList* List);
+    // The text drawn in a cell, for those who read the rows instead of seeing them; the
+    // base draws none. Row and column must exist.
+    virtual AnsiString CellText(int ACol, int ARow) const;
 
 protected:
     // Paints the whole cell rectangle for Record (nullptr while the row has no record yet).

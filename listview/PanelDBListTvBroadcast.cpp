@@ -2,8 +2,10 @@
 
 #include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
+#include "listview/CellTextFit.h"
 #include "db/DMUnit.h"
 #include "listview/ListViewV.h"
+#include "listview/ListViewVColumnFit.h"
 #include "listview/ListViewVScrollBox.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/AnsiQString.h"
@@ -20,8 +22,10 @@
 
 namespace {
 
-// The count line: one line of the window's font with a little air.
-constexpr int CountsHeight = 18;
+// Air round the count line's text.
+constexpr int CountsBorder = 2;
+// The last column shows at least this much before the view scrolls sideways.
+constexpr int LastColumnMinWidth = 64;
 
 // The column captions (code page 932).
 const char* const ColumnCaptions[] = {
@@ -37,12 +41,14 @@ TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBL
 {
     PanelCounts = new TPanel(this);
     PanelCounts->SetParent(this);
-    PanelCounts->SetHeight(CountsHeight);
     PanelCounts->SetAlign(alBottom);
     PanelCounts->SetBevelOuter(bvNone);
     PanelCounts->SetAlignment(taLeftJustify);
-    PanelCounts->SetBorderWidth(4);
+    PanelCounts->SetBorderWidth(CountsBorder);
+    FitCountsHeight();
+    PanelCounts->installEventFilter(this);
     UpdateCounts();
+    setAccessibleName(QStringLiteral(u"登録済みの放送局"));
 
     // Every change of the stored list ends with a change notice, a bulk change too: one
     // place to count.
@@ -80,14 +86,41 @@ void TPanelDBListTvBroadcast::Start()
 
 void TPanelDBListTvBroadcast::SetupColumns()
 {
+    // Columns being added keep the widths given; the last one fills once all are there.
+    ListView->FillWidth = false;
     ClearColumns();
     // The user sizes them by the header's edges; the widths are kept between runs.
     AddColumn(ColumnCaptions[0], 96, false);
     AddColumn(ColumnCaptions[1], 96, false);
     AddColumn(ColumnCaptions[2], 160, false);
     AddColumn(ColumnCaptions[3], 160, false);
+    ListView->Columns->Items(3)->MinWidth = LastColumnMinWidth;
     if (!widths_.empty())
         SetColumnWidths(widths_);
+    ListView->FillWidth = true;
+    FitLastColumn(ListView);
+}
+
+void TPanelDBListTvBroadcast::FitCountsHeight()
+{
+    // One whole line of the panel's font, whatever font the window gives it.
+    PanelCounts->SetHeight(PanelCounts->fontMetrics().height() + 2 * CountsBorder);
+}
+
+void TPanelDBListTvBroadcast::Resize()
+{
+    // Placed on a screen, the font may measure otherwise than before.
+    if (PanelCounts && PanelCounts->Height() != PanelCounts->fontMetrics().height() + 2 * CountsBorder)
+        FitCountsHeight();
+    TPanelDBList::Resize();
+}
+
+bool TPanelDBListTvBroadcast::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The line's font follows the window's, which it gets only once placed there.
+    if (Watched == PanelCounts && Event->type() == QEvent::FontChange)
+        FitCountsHeight();
+    return TPanelDBList::eventFilter(Watched, Event);
 }
 
 void TPanelDBListTvBroadcast::Refresh()
@@ -213,7 +246,13 @@ void TPanelDBListTvBroadcast::UpdateCounts()
     PanelCounts->SetCaption(Utf8ToCp932Lossy("登録済み: ") + CountsText());
 }
 
-AnsiString TPanelDBListTvBroadcast::CellText(const TDBTvBroadcastItem* Channel, int ACol) const
+AnsiString TPanelDBListTvBroadcast::CellText(int ACol, int ARow) const
+{
+    const auto* channel = dynamic_cast<const TDBTvBroadcastItem*>(ListView->Items->DataOf(ARow));
+    return channel ? ChannelText(channel, ACol) : AnsiString();
+}
+
+AnsiString TPanelDBListTvBroadcast::ChannelText(const TDBTvBroadcastItem* Channel, int ACol)
 {
     switch (ACol) {
     case 0: return Channel->ModeName();
@@ -231,14 +270,14 @@ AnsiString TPanelDBListTvBroadcast::CutCellText(int Row, const QPoint& P) const
     const auto* channel = dynamic_cast<const TDBTvBroadcastItem*>(ListView->Items->Items(Row)->Data);
     if (!channel)
         return {};
-    // The columns start at the list box's left edge; DrawCell writes 1 pixel in.
+    // The columns start at the list box's left edge.
     int left = 0;
     for (int col = 0; col < ListView->Columns->Count(); ++col) {
         const int width = ListView->Columns->Items(col)->Width();
         if (P.x() >= left && P.x() < left + width) {
-            const AnsiString text = CellText(channel, col);
+            const AnsiString text = ChannelText(channel, col);
             const QFontMetrics metrics(ListView->ListBox->font());
-            return metrics.horizontalAdvance(QStringFromAnsi(text)) > width - 1 ? text : AnsiString();
+            return CellTextFits(QStringFromAnsi(text), metrics, width) ? AnsiString() : text;
         }
         left += width;
     }
@@ -248,7 +287,7 @@ AnsiString TPanelDBListTvBroadcast::CutCellText(int Row, const QPoint& P) const
 void TPanelDBListTvBroadcast::DrawCell(TCanvas* Canvas, int ACol, int, const QRect& Rect, TOwnerDrawState State,
                                        TDBListItem* Record)
 {
-    const int x = Rect.left() + 1;
+    const int x = Rect.left() + CellPadding;
     const int y = Rect.top() + 1;
     if (State & odSelected) {
         Canvas->Brush.Color = clBlue;
@@ -265,7 +304,10 @@ void TPanelDBListTvBroadcast::DrawCell(TCanvas* Canvas, int ACol, int, const QRe
     }
     if (ACol < 0 || ACol > 3)
         return;
-    Canvas->TextRect(Rect, x, y, CellText(channel, ACol));
+    const AnsiString text = ChannelText(channel, ACol);
+    const QString shown = QStringFromAnsi(text);
+    const QString fitted = FitCellText(shown, QFontMetrics(ListView->ListBox->font()), Rect.width());
+    Canvas->TextRect(Rect, x, y, fitted == shown ? text : AnsiFromQString(fitted));
 }
 
 void TPanelDBListTvBroadcast::keyPressEvent(QKeyEvent* Event)

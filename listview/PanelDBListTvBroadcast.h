@@ -39,6 +39,7 @@ public:
     void MakeVisible(int Index);
     // "地上波 n, BS n, CS n, E2 n" for the stored channel list as it is now (code page 932).
     static AnsiString CountsText();
+    AnsiString CellText(int ACol, int ARow) const override;
 
     // The order of the rows: a click on a column's header sorts by it (again: the other way
     // round), with an arrow after the column's caption. Rows keep the order as stations come
@@ -73,12 +74,15 @@ protected:
     void DrawCell(TCanvas* Canvas, int ACol, int ARow, const QRect& Rect, TOwnerDrawState State,
                   TDBListItem* Record) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void Resize() override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
-    AnsiString CellText(const TDBTvBroadcastItem* Channel, int ACol) const;
+    static AnsiString ChannelText(const TDBTvBroadcastItem* Channel, int ACol);
     AnsiString CutCellText(int Row, const QPoint& P) const;
     void UpdateCounts();
+    void FitCountsHeight();
     void DeleteSelected();
     void ListViewItemDblClick(TObject* Sender);
     void applySort();

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libc-ares-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   python3 curl fonts-noto-cjk xvfb xauth
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libx11-dev libxtst-dev
   lighttpd
   dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
 )

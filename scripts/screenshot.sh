@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the real window under Xvfb at a larger size, against
+# Makes docs/screenshot.png: the real window under Xvfb at the size of a first start, against
 # the demo listing site, after the regions and the satellite lists have loaded, a
 # filter has been typed and a few stations have been ticked. Uses a throw-away
 # data, config and cache folder.

@@ -350,6 +350,9 @@ TEST_F(ListTools, CountsFollowTicksFiltersAndDeletesElsewhere)
 TEST_F(ListTools, TheRegionColumnGrowsWithTheWindowUpToItsLongestName)
 {
     openAll();
+    // From the smallest size: a first start opens wider.
+    form->resize(form->minimumSize());
+    testsupport::pumpFor(std::chrono::milliseconds(50));
     selectRegion(0);
     TGroupBox* column = area()->GroupBox1;
     TCheckListBox* regions = area()->ChkLbox;

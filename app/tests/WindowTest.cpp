@@ -10,6 +10,7 @@
 #include "app/WindowSettings.h"
 #include "app/tests/support/AppTest.h"
 #include "listview/ListViewV.h"
+#include "listview/ListViewVScrollBox.h"
 #include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/CheckLst.h"
@@ -23,10 +24,12 @@
 #include <QScreen>
 #include <QHelpEvent>
 #include <QListView>
+#include <QMargins>
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -100,8 +103,9 @@ protected:
 TEST_F(Window, TheDefaultSizeIsTheSmallestAndKeepsTheDesignedLayout)
 {
     openWithLists();
-    EXPECT_EQ(form->size(), QSize(496, 371));
     EXPECT_EQ(form->minimumSize(), QSize(496, 371));
+    form->resize(496, 371);
+    QApplication::processEvents();
     const struct {
         const char* path;
         QRect rect;
@@ -128,6 +132,8 @@ TEST_F(Window, TheDefaultSizeIsTheSmallestAndKeepsTheDesignedLayout)
 TEST_F(Window, GrowingTheWindowGrowsTheListsAndTheDefaultSizeComesBackExactly)
 {
     openWithLists();
+    form->resize(496, 371);
+    QApplication::processEvents();
     selectRegion(0);
     const Layout before = layout();
     const int regionsHeight = area()->ChkLbox->Height();
@@ -155,6 +161,8 @@ TEST_F(Window, GrowingTheWindowGrowsTheListsAndTheDefaultSizeComesBackExactly)
 TEST_F(Window, TheSplitFollowsTheMouseWithinItsLimits)
 {
     openWithLists();
+    form->resize(496, 371);
+    QApplication::processEvents();
     // At the default size there is no height to share.
     dragSplit(40);
     EXPECT_EQ(frame()->PCtrl->Height(), 177);
@@ -202,11 +210,32 @@ TEST_F(Window, TheSizeAndTheSplitComeBackAfterARestart)
     EXPECT_EQ(frame()->PanelList->Height(), 551 - 222);
 }
 
+TEST_F(Window, TheStoredListFillsItsPanelAndTheCountLineIsWholeAtEverySize)
+{
+    openWithLists();
+    selectRegion(1);
+    clickBox(stations()->ChkLbox, 0);
+    for (const QSize size : {QSize(496, 371), QSize(1000, 720), QSize(700, 500)}) {
+        form->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        TListViewV* view = panel()->ListView;
+        // The rows reach the right edge of the view's room: no grey beside them.
+        EXPECT_EQ(rowsBox()->Width(), view->ScrollBox->ClipPanel->Width());
+        EXPECT_FALSE(view->ScrollBox->HScrollBar->Visible());
+        // The count line holds one whole line of its font, inside the panel.
+        TPanel* line = panel()->PanelCounts;
+        EXPECT_GE(line->Height() - 2 * line->BorderWidth(), line->fontMetrics().height());
+        EXPECT_LE(line->Top() + line->Height(), panel()->Height());
+        EXPECT_GE(line->Width(), line->fontMetrics().horizontalAdvance(QString::fromStdString(counts())));
+    }
+}
+
 struct BadSettings {
     const char* name;
     const char* text;  // the whole file
-    QSize size;        // the window's size after start; invalid: the screen's available size
-    int tabs;          // the tabs' height
+    QSize size;        // the window's size after start; invalid: as large as the screen allows
+    int tabs;          // the tabs' height; 0: as at the first start
 };
 
 void PrintTo(const BadSettings& c, std::ostream* os)
@@ -226,19 +255,54 @@ TEST_P(WindowSettingsFile, OddValuesGiveASizeThatFits)
         std::fclose(f);
     }
     openWithLists();
-    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-    EXPECT_EQ(form->size(), GetParam().size.isValid() ? GetParam().size : screen);
-    EXPECT_EQ(frame()->PCtrl->Height(), GetParam().tabs);
+    // The window with its frame lies inside the screen's available area.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMargins decoration(TForm::FrameWidth, TForm::CaptionHeight, TForm::FrameWidth, TForm::FrameWidth);
+    const QRect outer = form->geometry().marginsAdded(decoration);
+    EXPECT_TRUE(screen.contains(outer)) << "window at " << outer.x() << "," << outer.y() << " " << outer.width()
+                                        << "x" << outer.height();
+    if (GetParam().size.isValid()) {
+        EXPECT_EQ(form->size(), GetParam().size);
+    } else if (GetParam().tabs != 0) {
+        EXPECT_EQ(form->size(), screen.marginsRemoved(decoration).size());
+    }
+    const int tabs = GetParam().tabs != 0 ? GetParam().tabs
+                                          : 177 + static_cast<int>(std::lround((form->height() - 371) * frame()->Split()));
+    EXPECT_EQ(frame()->PCtrl->Height(), tabs);
+}
+
+TEST_F(Window, AFirstStartFitsTheScreenAndShowsWholeRegionNamesAndAboutTwelveRows)
+{
+    openWithLists();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMargins decoration(TForm::FrameWidth, TForm::CaptionHeight, TForm::FrameWidth, TForm::FrameWidth);
+    EXPECT_TRUE(screen.contains(form->geometry().marginsAdded(decoration)));
+    EXPECT_EQ(form->minimumSize(), QSize(496, 371));
+    // Every region name whole: none wider than the room its list gives a text.
+    TCheckListBox* regions = area()->ChkLbox;
+    ASSERT_GT(regions->Count(), 0);
+    for (int i = 0; i < regions->Count(); ++i) {
+        const QRect item = regions->ItemRect(i);
+        const QRect box = regions->CheckRect(i);
+        const int room = item.right() - box.right();
+        EXPECT_LE(regions->ListWidget()->fontMetrics().horizontalAdvance(regions->Text(i)), room)
+            << Cp932ToUtf8Lossy(regions->Strings(i));
+    }
+    // About twelve rows in the region list where the screen has the room.
+    if (screen.height() >= 700) {
+        EXPECT_GE(regions->ListWidget()->viewport()->height() / regions->RowHeight(), 11)
+            << "window " << form->width() << "x" << form->height() << ", rows of " << regions->RowHeight();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowSettingsFile, ::testing::Values(
-    BadSettings{"Empty", "", {496, 371}, 177},
-    BadSettings{"NotIni", "\x01\x02garbage\xff\n", {496, 371}, 177},
+    BadSettings{"Empty", "", QSize(), 0},
+    BadSettings{"NotIni", "\x01\x02garbage\xff\n", QSize(), 0},
     BadSettings{"SmallerThanTheDefault", "[Window]\nSize=@Size(100 100)\nSplit=1\n", {496, 371}, 177},
     BadSettings{"LargerThanTheScreen", "[Window]\nSize=@Size(5000 4000)\nSplit=0\n", QSize(), 177},
     BadSettings{"SplitOutOfRange", "[Window]\nSize=@Size(600 471)\nSplit=7\n", {600, 471}, 227},
     BadSettings{"SplitNotANumber", "[Window]\nSize=@Size(600 471)\nSplit=abc\n", {600, 471}, 227},
-    BadSettings{"NegativeSize", "[Window]\nSize=@Size(-600 471)\nSplit=1\n", {496, 371}, 177}),
+    BadSettings{"NegativeSize", "[Window]\nSize=@Size(-600 471)\nSplit=1\n", QSize(), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, CountsPerKindFollowTicksUnticksAndDeletesFromThePanel)
@@ -330,6 +394,9 @@ TEST_F(Window, DoubleClickInThePanelShowsTheStationOnItsTab)
 TEST_F(Window, ACutRegionNameShowsWholeAsATooltip)
 {
     openWithLists();
+    // At the smallest size the longest names are cut.
+    form->resize(form->minimumSize());
+    QApplication::processEvents();
     TCheckListBox* regions = area()->ChkLbox;
     const auto areas = dumpedAreas();
     size_t longest = 0;

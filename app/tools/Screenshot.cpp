@@ -1,5 +1,5 @@
-// Makes a picture of the real window: starts the program as usual at a larger
-// size, waits for the regions and the satellite lists, chooses a region, ticks
+// Makes a picture of the real window: starts the program as usual, at the size
+// of a first start (no size kept), waits for the regions and the satellite lists, chooses a region, ticks
 // a few stations, types a filter, then saves the window (as the display shows
 // it) to the file named first.
 //
@@ -70,8 +70,6 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     auto* form = new TFormLindora(nullptr);
     form->Show();
-    // Larger than the default size, so that the picture shows the lists growing.
-    form->resize(760, 560);
     TFrameConfigTv* f = form->ConfigFrame;
     int status = 1;
     if (waitFor([&] { return shown(f->FrameArea->TSList) && shown(f->FrameBS->TSList); })) {

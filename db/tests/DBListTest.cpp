@@ -232,7 +232,7 @@ TEST(DBList, IndexOfAreaStrIsExactAndFirst)
 TEST(DBTvBroadcastItem, ModeName)
 {
     TDBTvBroadcastItem c;
-    const std::pair<int, const char*> cases[] = {{0, "地上波"}, {1, "その他"}, {2, "不明"}, {-1, "不明"}, {4, "不明"}};
+    const std::pair<int, const char*> cases[] = {{0, "地上波"}, {1, "BSデジタル"}, {2, "CS"}, {3, "E2byスカパー"}, {4, "CATV"}, {-1, "不明"}, {5, "不明"}};
     for (const auto& [mode, name] : cases) {
         c.ModeInt = mode;
         EXPECT_EQ(utf8(c.ModeName()), name) << mode;

@@ -3,6 +3,7 @@
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
 #include "db/DMUnit.h"
+#include "listview/CellTextFit.h"
 #include "listview/ListViewV.h"
 #include "listview/ListViewVScrollBox.h"
 #include "platform/core/CodePage.h"
@@ -91,7 +92,11 @@ TEST_F(PanelTest, StartShowsTheFourSizableColumnsAndOneRowPerStoredChannel)
     panel->Start();
     panel->Start();
     const char* captions[] = {"放送種別", "地域", "放送局名", "ジャンル"};
-    const int widths[] = {96, 96, 160, 160};
+    // The last column takes what the others leave of the view's width.
+    const int room = view()->ScrollBox->ClipPanel->Width();
+    const int widths[] = {96, 96, 160, room - 352};
+    ASSERT_GT(room - 352, 160);
+    EXPECT_EQ(view()->ListBox->Width(), room);
     ASSERT_EQ(view()->Columns->Count(), 4);
     ASSERT_EQ(view()->PanelColumns->PanelCount(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -189,7 +194,8 @@ TEST_F(PanelTest, SelectedRowIsWhiteOnBlueAndLongNamesAreCutAtTheirColumn)
     ASSERT_EQ(panel->ItemIndex(), 0);
     const QImage image = lvtest::render(view()->ListBox);
     const QColor blue(0, 0, 255), white(255, 255, 255), black(0, 0, 0);
-    const int lefts[] = {0, 96, 192, 352, 512};
+    const int last = view()->Columns->Items(3)->Width();
+    const int lefts[] = {0, 96, 192, 352, 352 + last};
     for (int col = 0; col < 4; ++col) {
         const QRect selected(lefts[col], 0, lefts[col + 1] - lefts[col], 16);
         const QRect plain = selected.translated(0, 32);
@@ -205,10 +211,11 @@ TEST_F(PanelTest, SelectedRowIsWhiteOnBlueAndLongNamesAreCutAtTheirColumn)
     // Row 2 ("不明", no area, "X", no genre): black text in columns 0 and 2 only.
     EXPECT_GT(lvtest::countColour(image, QRect(0, 32, 96, 16), black), 0);
     EXPECT_EQ(lvtest::countColour(image, QRect(96, 32, 96, 16), white), 96 * 16);
-    EXPECT_EQ(lvtest::countColour(image, QRect(352, 32, 160, 16), white), 160 * 16);
-    // Row 1: the long name runs up to its column's right edge and stops there.
-    EXPECT_GT(lvtest::countColour(image, QRect(340, 16, 12, 16), black), 0);
-    EXPECT_EQ(lvtest::countColour(image, QRect(352, 16, 160, 16), white), 160 * 16);
+    EXPECT_EQ(lvtest::countColour(image, QRect(352, 32, last, 16), white), last * 16);
+    // Row 1: the long name ends in "…" a little before its column's right edge.
+    EXPECT_GT(lvtest::countColour(image, QRect(330, 16, 352 - CellPadding - 330, 16), black), 0);
+    EXPECT_EQ(lvtest::countColour(image, QRect(352 - CellPadding, 16, CellPadding, 16), white), CellPadding * 16);
+    EXPECT_EQ(lvtest::countColour(image, QRect(352, 16, last, 16), white), last * 16);
     // The area with no stored match shows an empty region cell.
     EXPECT_EQ(lvtest::countColour(image, QRect(96, 16, 96, 16), white), 96 * 16);
 
@@ -219,7 +226,7 @@ TEST_F(PanelTest, SelectedRowIsWhiteOnBlueAndLongNamesAreCutAtTheirColumn)
     panel->AddItem(&odd);
     const QImage withOdd = lvtest::render(view()->ListBox);
     EXPECT_GT(lvtest::countColour(withOdd, QRect(192, 48, 160, 16), black), 0);
-    EXPECT_GT(lvtest::countColour(withOdd, QRect(352, 48, 160, 16), black), 0);
+    EXPECT_GT(lvtest::countColour(withOdd, QRect(352, 48, last, 16), black), 0);
     panel->RemoveItem(&odd);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/widgets/Control.h"
 
+#include "platform/widgets/ControlAccessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -41,6 +43,7 @@ TControl::TControl(TComponent* AOwner) : QWidget(nullptr), TComponent(AOwner), c
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 0, 0);
+    InstallControlAccessible();
     handledSize_ = size();
 }
 
@@ -149,6 +152,7 @@ void TControl::SetCaption(const AnsiString& Value)
         return;
     caption_ = Value;
     CaptionChanged();
+    AnnounceCaptionChange(this);
 }
 
 void TControl::CaptionChanged()

@@ -1,7 +1,9 @@
 #include "platform/widgets/Forms.h"
 
 #include "platform/widgets/AnsiQString.h"
+#include "platform/widgets/TabOrder.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -48,4 +50,13 @@ void TForm::showEvent(QShowEvent* Event)
     TControl::showEvent(Event);
     if (!Event->spontaneous())
         Fire(OnShow, this);
+}
+
+bool TForm::focusNextPrevChild(bool Next)
+{
+    QWidget* to = NextTabStop(this, QApplication::focusWidget(), Next);
+    if (!to)
+        return TControl::focusNextPrevChild(Next);
+    to->setFocus(Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

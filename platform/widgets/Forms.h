@@ -39,4 +39,6 @@ protected:
     void CaptionChanged() override;
     void Paint() override;
     void showEvent(QShowEvent* Event) override;
+    // Tab and Shift+Tab follow the tree of controls (TabOrder.h), round.
+    bool focusNextPrevChild(bool Next) override;
 };

@@ -7,7 +7,7 @@
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "retrieval/KeptLists.h"
-#include "db/DBList.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
 #include "db/DMUnit.h"
@@ -44,7 +44,7 @@ TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
     progress_ = new TDownloadProgress(ReadNote, getArea_->Client());
     getArea_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     getArea_->OnError = [this](TObject* Sender) { GetError(Sender); };
-    channelEvents_ = new TDBListEventRec;
+    channelEvents_ = new TDBListEventRec(DM->TvBroadcastItems());
     channelEvents_->OnChange = [this](TObject* Sender, TObject* Arg) { ChannelsChanged(Sender, Arg); };
     channelEvents_->OnAdd = [](TObject*, TObject*) {};
     channelEvents_->OnDelete = [](TObject*, TObject*) {};

@@ -8,7 +8,7 @@
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "app/StationTicks.h"
-#include "db/DBList.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Anchors.h"
@@ -28,7 +28,7 @@ TFrameConfigBroadcast::TFrameConfigBroadcast(TComponent* AOwner) : TFrame(AOwner
     kept_ = new TKeptStations(this, TSList, {{EditFilter, false}, {ChkLboxBroadcast, true}});
     kept_->OnRetry = [this] { Start(AreaCode); };
     // Stations deleted or stored elsewhere (the channel panel) change the ticks here too.
-    channelEvents_ = new TDBListEventRec;
+    channelEvents_ = new TDBListEventRec(DM->TvBroadcastItems());
     channelEvents_->OnChange = [this](TObject*, TObject*) {
         SyncChecks();
         kept_->StoredChanged();

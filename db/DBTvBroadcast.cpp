@@ -1,7 +1,6 @@
 #include "db/DBTvBroadcast.h"
 
 #include "db/DBTvLocalArea.h"
-#include "db/DMUnit.h"
 #include "db/FolderLib.h"
 
 TDBTvBroadcastItem::TDBTvBroadcastItem() = default;
@@ -69,13 +68,10 @@ AnsiString TDBTvBroadcastItem::ModeName() const
     }
 }
 
-AnsiString TDBTvBroadcastItem::AreaName() const
+AnsiString TDBTvBroadcastItem::AreaName(const TDBTvLocalAreaItems& Areas) const
 {
-    if (!DM)
-        return AnsiString();
-    const TDBTvLocalAreaItems* areas = DM->TvLocalAreaItems();
-    const int index = areas->IndexOfAreaStr(AreaStr);
-    return index == -1 ? AnsiString() : areas->Items(index)->Name;
+    const int index = Areas.IndexOfAreaStr(AreaStr);
+    return index == -1 ? AnsiString() : Areas.Items(index)->Name;
 }
 
 TDBTvBroadcastItems::TDBTvBroadcastItems()

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class TDBTvLocalAreaItems;
+
 // One channel; identified by ChannelNo, ChannelEx and Name together.
 class TDBTvBroadcastItem : public TDBListItem {
 public:
@@ -36,8 +38,8 @@ public:
 
     // "地上波" for ModeInt 0, "その他" for 1, "不明" otherwise (code page 932).
     AnsiString ModeName() const;
-    // Name of the data module's first area with this AreaStr; empty when none.
-    AnsiString AreaName() const;
+    // Name of the first area of Areas with this AreaStr; empty when none.
+    AnsiString AreaName(const TDBTvLocalAreaItems& Areas) const;
 };
 
 class TDBTvBroadcastItems : public TDBList {

@@ -62,11 +62,41 @@ echo "== run the installed program"
 version=$(/usr/bin/pemvik --version)
 echo "$version"
 [[ "$version" == pemvik\ * ]] || { echo "package: unexpected --version output" >&2; exit 1; }
-/usr/bin/pemvik --data-dir "$work/data" --export json >"$work/stations.json"
+/usr/bin/pemvik --data-dir "$work/data" --export json >"$work/empty.json"
 python3 -c 'import json, sys; d = json.load(open(sys.argv[1], encoding="utf-8")); assert d["format"] == "pemvik-stations", d' \
-  "$work/stations.json"
+  "$work/empty.json"
+echo "exported $(wc -c <"$work/empty.json") bytes of JSON from an empty data folder"
+printf '%s\n' '{"format":"pemvik-stations","version":1,"stations":[' \
+  '{"kind":"bs","mode":1,"name":"ＮＨＫ ＢＳ１","channel":101}]}' >"$work/one.json"
+/usr/bin/pemvik --data-dir "$work/data" --import "$work/one.json"
+/usr/bin/pemvik --data-dir "$work/data" --export tsv >"$work/stations.tsv"
 [ -f "$work/data/Pemvik.mdb" ] || { echo "package: --data-dir was not used" >&2; exit 1; }
-echo "exported $(wc -c <"$work/stations.json") bytes of JSON from an empty data folder"
+grep -q 'ＮＨＫ ＢＳ１' "$work/stations.tsv" || { echo "package: the imported station was not exported" >&2; exit 1; }
+
+echo "== bash completion"
+# A bash of its own, without the user's start files, completes as a user's shell would.
+completion=/usr/share/bash-completion/completions/pemvik
+[ -f "$completion" ] || { echo "package: $completion is not installed" >&2; exit 1; }
+complete_line() {
+  (cd "$work" && bash --norc --noprofile -c '
+    source "$1"; shift
+    COMP_WORDS=("$@"); COMP_CWORD=$(( $# - 1 )); COMPREPLY=()
+    _pemvik 2>/dev/null
+    printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$completion" "$@")
+}
+expect_completion() {
+  local want=$1; shift
+  local got
+  got=$(complete_line "$@")
+  echo "pemvik ${*:2}<TAB> -> $got"
+  [ "$got" = "$want" ] || { echo "package: completing '$*' gave '$got', not '$want'" >&2; exit 1; }
+}
+expect_completion '--export ' pemvik --ex
+expect_completion 'json tsv xmltv ' pemvik --export ''
+expect_completion 'xmltv ' pemvik --export x
+expect_completion 'one.json ' pemvik --import on
+expect_completion 'stations.tsv ' pemvik --export tsv st
+expect_completion '--data-dir ' pemvik --listing-host example.jp --da
 
 echo "== remove"
 $SUDO dpkg -r pemvik

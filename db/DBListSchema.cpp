@@ -8,12 +8,9 @@
 #include <memory>
 #include <system_error>
 
-TDBListSchema::TDBListSchema(AnsiString ConnectionString, AnsiString DataSource, AnsiString TableName,
-                             const TDBListParamItems* Params)
-    : connectionString_(std::move(ConnectionString)),
-      dataSource_(std::move(DataSource)),
-      tableName_(std::move(TableName)),
-      params_(Params)
+TDBListSchema::TDBListSchema(const AnsiString& ConnectionString, const AnsiString& DataSource,
+                             const AnsiString& TableName, const TDBListParamItems* Params)
+    : connectionString_(ConnectionString), dataSource_(DataSource), tableName_(TableName), params_(Params)
 {
 }
 

@@ -10,8 +10,9 @@ class TDBTable;
 class TDBListSchema {
 public:
     // ConnectionString and DataSource name the file, TableName the table,
-    // Params the record class's columns (kept by the caller).
-    TDBListSchema(AnsiString ConnectionString, AnsiString DataSource, AnsiString TableName,
+    // Params the record class's columns; all are kept by the caller and must
+    // outlive the schema object.
+    TDBListSchema(const AnsiString& ConnectionString, const AnsiString& DataSource, const AnsiString& TableName,
                   const TDBListParamItems* Params);
 
     // Makes the file when it does not exist, the table when the file has
@@ -27,8 +28,8 @@ private:
     void createFields() const;
     void appendColumn(const TDBListParamItem* Param, TDBTable* Table) const;
 
-    AnsiString connectionString_;
-    AnsiString dataSource_;
-    AnsiString tableName_;
+    const AnsiString& connectionString_;
+    const AnsiString& dataSource_;
+    const AnsiString& tableName_;
     const TDBListParamItems* params_;
 };

@@ -1,17 +1,24 @@
 #pragma once
 // Errors of the stored lists met by an event handler go to the application's
 // default handler (a message box) right there, instead of crossing the
-// toolkit's event dispatch, worded for the user (app/ErrorMessages.h).
+// toolkit's event dispatch, worded for the user (messages/ErrorMessages.h).
 
-#include "app/ErrorMessages.h"
+#include "messages/ErrorMessages.h"
 #include "platform/widgets/Application.h"
 
 #include <exception>
 
-// Call only inside a catch block: without an application object the error goes on.
-inline void ReportError(const std::exception& Error)
+// Error is the error caught (std::current_exception() in its handler). Without
+// an application object it goes on to the caller; a null Error reports nothing.
+inline void ReportError(const std::exception_ptr& Error)
 {
+    if (!Error)
+        return;
     if (!Application)
-        throw;
-    Application->HandleException(StoringErrorMessage(Error));
+        std::rethrow_exception(Error);
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& error) {
+        Application->HandleException(StoringErrorMessage(error));
+    }
 }

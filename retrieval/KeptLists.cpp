@@ -96,10 +96,10 @@ TKeptLists::TKeptLists(std::string FilePath) : path_(std::move(FilePath)) {}
 
 TKeptLists::~TKeptLists() = default;
 
-std::string TKeptLists::StationsKey(int Kind, std::string_view AreaCode)
+std::string TKeptLists::StationsKey(TBroadcastKind Kind, std::string_view AreaCode)
 {
-    std::string key = "stations:" + std::to_string(Kind);
-    if (Kind == 0) {
+    std::string key = "stations:" + std::to_string(ModeIntOf(Kind));
+    if (KindInfo(Kind).SiteCode.empty()) {
         key += ':';
         key += AreaCode;
     }

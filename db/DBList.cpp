@@ -156,8 +156,11 @@ void TDBList::Delete(int Index)
     checkChangesAllowed();
     // The row goes first: when the statement fails, the record, the table and
     // every receiver still agree.
+    // Write-locked from the start, as the insert is: a statement that reads
+    // before it asks to write can meet another program's write and fail at
+    // once instead of waiting its turn.
     if (SyncDB)
-        ExecuteStatement(Statements().DeleteSQL(item));
+        ExecuteInTransaction({Statements().DeleteSQL(item)});
     DoDelete(item);
     // A delete handler may have changed the list; find the record again.
     const int at = IndexOf(item);
@@ -349,7 +352,7 @@ void TDBList::DoChange()
 
 AnsiString TDBList::ConnectionString() const
 {
-    return "Provider=" + Provider + ";Data Source=" + DataSource + ";";
+    return JetConnectionString(Provider, DataSource);
 }
 
 void TDBList::ExecuteStatement(const AnsiString& Sql)
@@ -391,11 +394,40 @@ void TDBList::ExecuteInTransaction(const std::vector<AnsiString>& Statements)
     CloseDB();
 }
 
+namespace {
+
+// The insert of Item, skipped when the table holds a row with its key
+// already; a plain insert for a record class without a key to compare.
+AnsiString insertIfAbsentSQL(const TDBList& List, const TDBListItem* Item)
+{
+    const TDBListParamItems* params = Item->Params();
+    if (params->HasAutoKey() || params->KeyFields().empty())
+        return List.InsertSQL(Item);
+    AnsiString names;
+    AnsiString values;
+    for (int i = 0; i < params->Count(); ++i) {
+        const TDBListParamItem* p = params->Items(i);
+        names += (names.empty() ? "" : ",") + p->FieldName;
+        values += (values.empty() ? "" : ",") + List.ValueSQL(Item, p);
+    }
+    AnsiString where;
+    for (int i : params->KeyFields())
+        where += (where.empty() ? "" : " AND ") + List.WhereSQL(Item, params->Items(i));
+    return "INSERT INTO " + List.TableName + "(" + names + ") SELECT " + values + " WHERE NOT EXISTS (SELECT 1 FROM " +
+           List.TableName + " WHERE " + where + ");";
+}
+
+}  // namespace
+
 bool TDBList::InsertRecord(const TDBListItem* Item)
 {
     if (findFirst(Item, true, nullptr))
         return false;
-    ExecuteStatement(Statements().InsertSQL(Item));
+    // Another program (a second window, an import) may have stored the row
+    // since this list read the table. The look for it and the insert share
+    // one write transaction, so that no race ever stores a second copy; a
+    // row found there is the one the list mirrors from now on.
+    ExecuteInTransaction({Statements().InsertIfAbsentSQL(Item)});
     return true;
 }
 

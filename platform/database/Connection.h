@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,9 +62,17 @@ struct TDBConnectionParams {
     AnsiString Provider;
     AnsiString DataSource;
 };
-// Parses "Key=Value;" pairs (keys without regard to letter case). Raises
-// EDatabaseError for a provider other than JetProviderName or no Data Source.
+// "Provider=...;Data Source=...;" for a file path of any bytes: a path that
+// holds ";", a quote or outer blanks goes between double quotes (a double
+// quote inside written twice), so that it comes back whole.
+AnsiString JetConnectionString(std::string_view Provider, std::string_view DataSource);
+// Parses "Key=Value;" pairs (keys without regard to letter case); a value
+// between double or single quotes is taken byte for byte. Raises
+// EDatabaseError for a provider other than JetProviderName, no Data Source,
+// or a quoted value that does not end.
 TDBConnectionParams ParseConnectionString(std::string_view ConnectionString);
+// The longest file path, in bytes, that SQLite opens.
+std::size_t DatabasePathLimit();
 
 class TDBConnection : public TObject {
 public:

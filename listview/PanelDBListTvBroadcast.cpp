@@ -1,6 +1,7 @@
 #include "listview/PanelDBListTvBroadcast.h"
 
 #include "db/BroadcastKind.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "listview/ListViewV.h"
@@ -33,7 +34,8 @@ const char* const ColumnCaptions[] = {
 
 }  // namespace
 
-TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBList(AOwner)
+TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner)
+    : TPanelDBList(AOwner, DM->TvBroadcastItems())
 {
     PanelCounts = new TPanel(this);
     PanelCounts->SetParent(this);
@@ -217,7 +219,7 @@ AnsiString TPanelDBListTvBroadcast::CellText(const TDBTvBroadcastItem* Channel, 
 {
     switch (ACol) {
     case 0: return Channel->ModeName();
-    case 1: return Channel->AreaName();
+    case 1: return Channel->AreaName(*DM->TvLocalAreaItems());
     case 2: return Channel->Name;
     case 3: return Channel->GenreName;
     default: return {};

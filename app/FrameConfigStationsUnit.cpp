@@ -10,6 +10,7 @@
 #include "app/StationTicks.h"
 #include "app/StoreSteps.h"
 #include "db/DBList.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Anchors.h"

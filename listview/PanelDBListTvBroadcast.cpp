@@ -1,6 +1,7 @@
 #include "listview/PanelDBListTvBroadcast.h"
 
 #include "db/BroadcastKind.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "listview/CellTextFit.h"
 #include "db/DMUnit.h"
@@ -37,7 +38,8 @@ const char* const ColumnCaptions[] = {
 
 }  // namespace
 
-TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBList(AOwner)
+TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner)
+    : TPanelDBList(AOwner, DM->TvBroadcastItems())
 {
     PanelCounts = new TPanel(this);
     PanelCounts->SetParent(this);
@@ -256,7 +258,7 @@ AnsiString TPanelDBListTvBroadcast::ChannelText(const TDBTvBroadcastItem* Channe
 {
     switch (ACol) {
     case 0: return Channel->ModeName();
-    case 1: return Channel->AreaName();
+    case 1: return Channel->AreaName(*DM->TvLocalAreaItems());
     case 2: return Channel->Name;
     case 3: return Channel->GenreName;
     default: return {};

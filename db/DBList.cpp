@@ -161,14 +161,19 @@ void TDBList::Delete(int Index)
     // once instead of waiting its turn.
     if (SyncDB)
         ExecuteInTransaction({Statements().DeleteSQL(item)});
-    DoDelete(item);
+    dropOne(item);
+}
+
+void TDBList::dropOne(TDBListItem* Item)
+{
+    DoDelete(Item);
     // A delete handler may have changed the list; find the record again.
-    const int at = IndexOf(item);
+    const int at = IndexOf(Item);
     if (at >= 0) {
         items_.erase(items_.begin() + at);
         if (index_)
-            index_->Erase(item);
-        delete item;
+            index_->Erase(Item);
+        delete Item;
     }
     DoChange();
 }
@@ -292,36 +297,80 @@ std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sour
     return added;
 }
 
-int TDBList::RemoveMany(const std::vector<const TDBListItem*>& Items)
+std::vector<TDBListItem*> TDBList::firstOfEachKey(const std::vector<const TDBListItem*>& Items) const
 {
-    checkChangesAllowed();
     std::vector<TDBListItem*> chosen;
     std::unordered_set<const TDBListItem*> skip;
-    std::vector<AnsiString> statements;
     for (const TDBListItem* item : Items) {
-        TDBListItem* r = findFirst(item, false, &skip);
+        TDBListItem* r = item ? findFirst(item, false, &skip) : nullptr;
         if (!r)
             continue;
         chosen.push_back(r);
         skip.insert(r);
     }
+    return chosen;
+}
+
+int TDBList::RemoveMany(const std::vector<const TDBListItem*>& Items)
+{
+    checkChangesAllowed();
+    const std::vector<TDBListItem*> chosen = firstOfEachKey(Items);
     if (chosen.empty())
         return 0;
     if (SyncDB)
         ExecuteInTransaction(Statements().DeleteManySQL(chosen));
+    dropMany(chosen);
+    return static_cast<int>(chosen.size());
+}
+
+void TDBList::dropMany(const std::vector<TDBListItem*>& Chosen)
+{
     // The records leave the list before the notice and are freed after it,
     // so that no receiver ever sees a freed record in the list.
     std::vector<std::unique_ptr<TDBListItem>> gone;
-    gone.reserve(chosen.size());
-    for (TDBListItem* r : chosen) {
+    gone.reserve(Chosen.size());
+    const std::unordered_set<const TDBListItem*> leaving(Chosen.begin(), Chosen.end());
+    for (TDBListItem* r : Chosen) {
         gone.emplace_back(r);
         if (index_)
             index_->Erase(r);
     }
-    std::erase_if(items_, [&](const TDBListItem* r) { return skip.count(r) != 0; });
+    std::erase_if(items_, [&](const TDBListItem* r) { return leaving.count(r) != 0; });
     if (events_)
         events_->ChangeSend()->Send(this);
-    return static_cast<int>(gone.size());
+}
+
+std::vector<TDBListItem*> TDBList::AddInMemory(const std::vector<TDBListItem*>& Sources)
+{
+    std::vector<std::unique_ptr<TDBListItem>> copies;
+    for (TDBListItem* src : Sources) {
+        if (!src)
+            continue;
+        copies.emplace_back(NewItem());
+        copies.back()->Assign(src);
+    }
+    std::vector<TDBListItem*> added;
+    for (auto& copy : copies) {
+        added.push_back(copy.release());
+        append(added.back());
+    }
+    if (added.size() == 1) {
+        DoAdd(added.front());
+        DoChange();
+    } else if (!added.empty() && events_) {
+        events_->ChangeSend()->Send(this);
+    }
+    return added;
+}
+
+int TDBList::RemoveInMemory(const std::vector<const TDBListItem*>& Items)
+{
+    const std::vector<TDBListItem*> chosen = firstOfEachKey(Items);
+    if (chosen.size() == 1)
+        dropOne(chosen.front());
+    else if (!chosen.empty())
+        dropMany(chosen);
+    return static_cast<int>(chosen.size());
 }
 
 void TDBList::DoAdd(TDBListItem* Item)

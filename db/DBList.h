@@ -111,6 +111,16 @@ public:
     // True for the change notice that ends AddMany or RemoveMany of List.
     static bool IsBulkChange(const TDBList* List, const TObject* Arg) { return Arg && Arg == List; }
 
+    // For rows that have been written to, or deleted from, the table already (in a
+    // transaction of the caller's, say): the list follows them in memory only, never
+    // touching the table, also when its changes are refused. One record is announced as
+    // Add or Delete announces it, more as AddMany or RemoveMany (one bulk change notice).
+    // AddInMemory appends a copy of each source (nil entries skipped) and returns the
+    // copies; RemoveInMemory takes, for each item, the first record with its key still in
+    // the list and returns how many went.
+    std::vector<TDBListItem*> AddInMemory(const std::vector<TDBListItem*>& Sources);
+    int RemoveInMemory(const std::vector<const TDBListItem*>& Items);
+
     // Creates the database file, the table and missing columns as needed;
     // false when any step failed. Never raises.
     bool PrepareDB();
@@ -154,6 +164,13 @@ private:
 
     // Appends a record the list owns from now on, keeping order and index.
     void append(TDBListItem* Item);
+    // Announces the delete of Item, a record of the list, then takes it out and frees it.
+    void dropOne(TDBListItem* Item);
+    // Takes Chosen (records of the list) out, sends the one bulk change notice, then
+    // frees them.
+    void dropMany(const std::vector<TDBListItem*>& Chosen);
+    // The first record with the key of each of Items, each record once.
+    std::vector<TDBListItem*> firstOfEachKey(const std::vector<const TDBListItem*>& Items) const;
     // The first record whose key equals Item's (Duplicate: of which Item
     // would be a duplicate row), skipping those in Skip; nil when none.
     TDBListItem* findFirst(const TDBListItem* Item, bool Duplicate,

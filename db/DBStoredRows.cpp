@@ -58,19 +58,6 @@ private:
     bool committed_ = false;
 };
 
-// The list changes in memory only: its rows have been written already.
-class MemoryOnly {
-public:
-    explicit MemoryOnly(TDBList& List) : list_(List), sync_(List.SyncDB) { list_.SyncDB = false; }
-    ~MemoryOnly() { list_.SyncDB = sync_; }
-    MemoryOnly(const MemoryOnly&) = delete;
-    MemoryOnly& operator=(const MemoryOnly&) = delete;
-
-private:
-    TDBList& list_;
-    bool sync_;
-};
-
 // A list whose rows could not be read refuses every change; its bulk removal of nothing
 // raises that refusal and does nothing else.
 void checkChangesAllowed(TDBList& List) { List.RemoveMany({}); }
@@ -193,26 +180,6 @@ void deleteRows(TDBConnection& Connection, const TDBList& List, const std::vecto
     }
 }
 
-// The list forgets one record per row, by key.
-void forgetRecords(TDBList& List, const std::vector<const TDBListItem*>& Records)
-{
-    MemoryOnly memory(List);
-    if (Records.size() == 1)
-        List.Remove(Records.front());
-    else if (!Records.empty())
-        List.RemoveMany(Records);
-}
-
-// The list takes a copy of every record.
-void adoptRecords(TDBList& List, const std::vector<TDBListItem*>& Records)
-{
-    MemoryOnly memory(List);
-    if (Records.size() == 1)
-        List.Add(Records.front());
-    else if (!Records.empty())
-        List.AddMany(Records);
-}
-
 // A row's values in a form that sorts and compares whole rows.
 std::string rowImage(const std::vector<TDBValue>& Values)
 {
@@ -286,7 +253,7 @@ TDBRowSet StoreRecords(TDBList& List, const std::vector<TDBListItem*>& Sources)
         transaction.Commit();
     }
     TDBRowSet rows = toRowSet(std::move(stored));
-    adoptRecords(List, taken);
+    List.AddInMemory(taken);
     return rows;
 }
 
@@ -322,7 +289,7 @@ TDBRowSet TakeRows(TDBList& List, const std::vector<const TDBListItem*>& Items)
         forget.push_back(keys.back().get());
     }
     TDBRowSet rows = toRowSet(std::move(found));
-    forgetRecords(List, forget);
+    List.RemoveInMemory(forget);
     return rows;
 }
 
@@ -351,7 +318,7 @@ void PutBackRows(TDBList& List, const TDBRowSet& Rows)
     std::vector<TDBListItem*> records;
     for (const auto& r : Rows.Records)
         records.push_back(r.get());
-    adoptRecords(List, records);
+    List.AddInMemory(records);
 }
 
 void TakeBackRows(TDBList& List, const TDBRowSet& Rows)
@@ -376,5 +343,5 @@ void TakeBackRows(TDBList& List, const TDBRowSet& Rows)
         deleteRows(connection, List, found.Rows);
         transaction.Commit();
     }
-    forgetRecords(List, recordsOf(Rows));
+    List.RemoveInMemory(recordsOf(Rows));
 }

@@ -237,6 +237,55 @@ TEST(DBBulk, RemoveManyTakesTheFirstOfEachKeyWithOneNotice)
     EXPECT_TRUE(log.lines.empty());
 }
 
+// Rows written or deleted by other means: the list follows in memory only, with the
+// notices of a single change or of a bulk one, and leaves the table alone, also when
+// its changes are refused.
+TEST(DBBulk, InMemoryChangesFollowRowsWithoutTouchingTheTable)
+{
+    struct Case {
+        const char* what;
+        int count;  // records added, then removed again
+        std::vector<std::string> addNotices;
+        std::vector<std::string> removeNotices;
+    };
+    const Case cases[] = {
+        {"one record", 1, {"add n=3 at=2", "change n=3"}, {"delete n=3 at=2", "change n=2"}},
+        {"three records", 3, {"change n=5 bulk"}, {"change n=2 bulk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stored<TDBTvBroadcastItems> s;
+        auto stored = makeChannels(2);
+        s.list.AddMany(pointers<TDBListItem>(stored));
+        const auto tableBefore = s.rows("TVChannel");
+        // The rows never reach the table: the list is told they are there.
+        auto more = makeChannels(c.count, 300);
+        s.list.RefuseChanges(EDatabaseError("refused here"));
+        BulkLog log(&s.list);
+        std::vector<TDBListItem*> sources = pointers<TDBListItem>(more);
+        sources.push_back(nullptr);  // skipped
+        const std::vector<TDBListItem*> added = s.list.AddInMemory(sources);
+        EXPECT_EQ(log.lines, c.addNotices);
+        ASSERT_EQ(added.size(), static_cast<std::size_t>(c.count));
+        EXPECT_NE(added[0], sources[0]);  // a copy; the source stays with the caller
+        EXPECT_EQ(s.list.IndexOf(added[0]), 2);
+        EXPECT_EQ(s.list.Count(), 2 + c.count);
+
+        log.lines.clear();
+        std::vector<const TDBListItem*> keys(sources.begin(), sources.end());
+        keys.push_back(sources[0]);  // its key is taken once
+        EXPECT_EQ(s.list.RemoveInMemory(keys), c.count);
+        EXPECT_EQ(log.lines, c.removeNotices);
+        EXPECT_EQ(s.list.Count(), 2);
+        EXPECT_EQ(s.list.IndexOfKey(more[0].get()), -1);
+        EXPECT_EQ(s.rows("TVChannel"), tableBefore);
+
+        log.lines.clear();
+        EXPECT_EQ(s.list.RemoveInMemory({more[0].get()}), 0);
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
 // Unticking many at once deletes exactly their rows, whatever the names hold,
 // across more keys than one statement takes.
 TEST(DBBulk, RemoveManyDeletesExactlyItsRowsWhateverTheNames)

@@ -1,7 +1,8 @@
 // Steps taken back and done again on the shown window, by their keys (Ctrl+Z,
 // Ctrl+Shift+Z, Ctrl+Y) against the demo listing site and a real database file: every
 // column of a row comes back as it was, also those another program set; すべて選択 and
-// すべて解除 go back in one transaction; fifty steps go back and forth in order; a row
+// すべて解除 go back in one transaction; a station the site no longer lists, removed by
+// its 削除 button, comes back; fifty steps go back and forth in order; a row
 // another program changed meanwhile is left alone, and a store that fails changes nothing.
 
 #include "app/FormLindoraUnit.h"
@@ -9,6 +10,8 @@
 #include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/CheckListTools.h"
+#include "app/KeptListBar.h"
+#include "app/KeptStations.h"
 #include "app/StoreSteps.h"
 #include "app/tests/support/AppTest.h"
 #include "listview/ListViewV.h"
@@ -19,9 +22,10 @@
 #include "platform/widgets/CheckLst.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/StdCtrls.h"
+#include "testsupport/XKeys.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,22 +67,15 @@ protected:
         ASSERT_GE(list()->Count(), 6);
     }
 
-    // A key press to the widget that has the focus, through the toolkit's shortcut path;
-    // waits until the program has handled it: the steps moved, or the user was told why not.
+    // A real key press on the X server, reaching the widget that has the focus; waits until
+    // the program has handled it: the steps moved, or the user was told why not.
     void press(const std::string& combo)
     {
         const int position = steps()->Position();
         const std::size_t told = errors_.size();
-        Qt::KeyboardModifiers modifiers;
-        if (combo.find("ctrl+") != std::string::npos)
-            modifiers |= Qt::ControlModifier;
-        if (combo.find("shift+") != std::string::npos)
-            modifiers |= Qt::ShiftModifier;
-        const char last = combo.back();
-        const Qt::Key key = combo == "Delete" ? Qt::Key_Delete : last == 'z' ? Qt::Key_Z : Qt::Key_Y;
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
-        QTest::keyClick(target, key, modifiers);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return steps()->Position() != position || errors_.size() != told; }, 5000))
+        keys.key(combo);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return steps()->Position() != position || errors_.size() != told; },
+                                           std::chrono::seconds(5)))
             << combo << " was not handled";
     }
 
@@ -98,6 +95,7 @@ protected:
     }
 
     std::vector<std::string> errors_;
+    testsupport::XKeys keys;
 };
 
 struct TakenCase {
@@ -222,6 +220,50 @@ TEST_F(StoreStepsScreen, FiftyStepsGoBackAndForthInOrder)
         ASSERT_EQ(rows(), states[static_cast<std::size_t>(step)]) << "forward to " << step;
     }
     EXPECT_FALSE(steps()->CanRedo());
+}
+
+TEST_F(StoreStepsScreen, AGoneStationRemovedByItsButtonComesBackWithEveryColumn)
+{
+    openWindow();
+    TFrameConfigStations* bs = frame()->FrameBS;
+    PUMP_UNTIL(isShown(bs->TSList));
+    clickBox(bs->ChkLbox, 1);
+    clickBox(bs->ChkLbox, 2);
+    exec("UPDATE TVChannel SET Enabled = 1, ExtendTime = 45, IndexNo = 5, ExtensionIndex = 2;");
+    const auto before = rows();
+    ASSERT_EQ(before.size(), 2u);
+    closeWindow();
+
+    // The site dropped the third station (103ch) and renamed the second.
+    site->control("changed=1");
+    openWindow();
+    bs = frame()->FrameBS;
+    frame()->PCtrl->SetActivePage(frame()->TSBSDigital);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PUMP_UNTIL(isShown(bs->TSList));
+    TKeptListBar* bar = bs->Kept()->Bar();
+    ASSERT_EQ(bar->GoneCount(), 2);
+    ASSERT_NE(bar->GoneText(1).find("(103ch)"), std::string::npos);
+    const std::string removed = Cp932ToUtf8Lossy(bs->Kept()->Bar()->GoneText(1));
+
+    // Its 削除 button, reached by the keyboard and pressed with Space.
+    bar->RemoveButton(1)->Button()->setFocus();
+    PUMP_UNTIL(bar->RemoveButton(1)->Button()->hasFocus());
+    press("space");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM TVChannel WHERE ChannelNo = 103"), (std::vector<std::vector<std::string>>{{"0"}}));
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(bar->GoneCount(), 1);
+    EXPECT_NE(steps()->ActionUndo->text().toStdString().find("掲載終了の "), std::string::npos)
+        << steps()->ActionUndo->text().toStdString();
+
+    press("ctrl+z");
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(channelRows(), 2);
+    EXPECT_EQ(bar->GoneCount(), 2) << removed << " is offered for removal again";
+    press("ctrl+y");
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(bar->GoneCount(), 1);
 }
 
 struct MeanwhileCase {

@@ -1,13 +1,18 @@
 // The running window read over the accessibility bus as a screen reader reads it: filter
 // boxes and lists named by their captions, ticked items checked, every label with its text,
-// and the stored stations as a table whose rows are the stored rows.
+// and the stored stations as a table whose rows are the stored rows; each 削除 button of a
+// station the site no longer lists names that station.
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
 #include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/CheckListTools.h"
+#include "app/KeptListBar.h"
+#include "app/KeptStations.h"
+#include "app/StationListSource.h"
 #include "app/tests/support/AppTest.h"
+#include "db/DBTvBroadcast.h"
 #include "listview/ListViewV.h"
 #include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/CodePage.h"
@@ -115,6 +120,36 @@ TEST_F(Reader, NamesStatesLabelsAndTheStoredStationsTable)
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(table->table->cells.at(row).at(col), Cp932ToUtf8Lossy(frame()->PanelChannels->CellText(col, row)));
+}
+
+// A stored station the site no longer lists: its 削除 button says which station it removes.
+TEST_F(Reader, EachRemoveButtonNamesItsStation)
+{
+    openWithLists();
+    TFrameConfigStations* bs = frame()->FrameBS;
+    frame()->PCtrl->SetActivePage(frame()->TSBSDigital);
+    clickBox(bs->ChkLbox, 0);
+    clickBox(bs->ChkLbox, 2);
+    // The site's next list lacks both.
+    TDBTvBroadcastItems fresh;
+    const TDBTvBroadcastItems* now = bs->Source()->Channels();
+    for (int i = 0; i < now->Count(); ++i)
+        if (i != 0 && i != 2)
+            fresh.Add(now->Items(i));
+    bs->Kept()->Downloaded(fresh);
+    ASSERT_EQ(bs->Kept()->Bar()->GoneCount(), 2);
+    QApplication::processEvents();
+
+    const AccessibleNode app = testsupport::readOwnAccessibility();
+    SCOPED_TRACE(describe(app));
+    for (int i : {0, 2}) {
+        const std::string name = "削除: " + Cp932ToUtf8Lossy(now->Items(i)->Name);
+        EXPECT_NE(app.find("push button", name), nullptr) << "no button " << name;
+        // The row's text is read too.
+        const std::string text = Cp932ToUtf8Lossy(bs->Kept()->Bar()->GoneText(i == 0 ? 0 : 1));
+        EXPECT_NE(app.find([&](const AccessibleNode& n) { return n.role == "label" && n.shownText() == text; }), nullptr)
+            << "no label " << text;
+    }
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 namespace {
 
 // A control whose caption is the text it shows. A panel is a line of text only while it
-// shows a caption and no other control (a panel holding controls only frames them, its
-// caption covered), so its role is decided when asked.
+// shows a caption that no control of its own covers (a panel holding controls over its
+// caption only frames them; a count line with buttons beside its text is still a line of
+// text), so its role is decided when asked.
 class TCaptionAccessible : public QAccessibleWidget {
 public:
     TCaptionAccessible(TControl* Control, QAccessible::Role Role) : QAccessibleWidget(Control, Role), control_(Control)
@@ -37,10 +38,12 @@ public:
 private:
     static bool isTextPanel(const TPanel* Panel)
     {
-        if (Panel->Caption().empty())
+        const QRect caption = Panel->CaptionRect();
+        if (caption.isEmpty())
             return false;
         for (const QObject* child : Panel->children())
-            if (const auto* widget = qobject_cast<const QWidget*>(child); widget && !widget->isHidden())
+            if (const auto* widget = qobject_cast<const QWidget*>(child);
+                widget && !widget->isHidden() && widget->geometry().intersects(caption))
                 return false;
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/AnsiQString.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 TPanel::TPanel(TComponent* AOwner) : TControl(AOwner)
@@ -89,9 +90,24 @@ void TPanel::Paint()
     frame(r, bevelInner_);
     if (Caption().empty())
         return;
-    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    flags |= alignment_ == taLeftJustify ? Qt::AlignLeft : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
     p->setFont(font());
     p->setPen(isEnabled() ? clWindowText : clGray);
-    p->drawText(r, flags, QStringFromAnsi(Caption()));
+    p->drawText(r, captionFlags(), QStringFromAnsi(Caption()));
+}
+
+int TPanel::captionFlags() const
+{
+    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
+    flags |= alignment_ == taLeftJustify ? Qt::AlignLeft : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
+    return flags;
+}
+
+QRect TPanel::CaptionRect() const
+{
+    if (Caption().empty())
+        return {};
+    // The room Paint leaves inside the bevels and the border.
+    QRect r = rect();
+    AdjustClientRect(r);
+    return fontMetrics().boundingRect(r, captionFlags(), QStringFromAnsi(Caption())) & r;
 }

@@ -23,6 +23,8 @@ public:
     // Alignment of the caption.
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment Value);
+    // Where the caption's text is drawn; empty without a caption.
+    QRect CaptionRect() const;
 
 protected:
     // Fills the panel, draws the bevels and the caption.
@@ -32,6 +34,7 @@ protected:
 
 private:
     void frame(QRect& Rect, TBevelCut Cut);
+    int captionFlags() const;
 
     TBevelCut bevelOuter_ = bvRaised;
     TBevelCut bevelInner_ = bvNone;

@@ -18,6 +18,8 @@
 #include "testsupport/XKeys.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -123,6 +125,36 @@ TEST_F(Keyboard, TabVisitsEveryControlInOrderAndComesRoundShiftTabGoesBack)
     std::vector<std::string> back = names(stops);
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(walk(stops, "shift+Tab"), back);
+}
+
+// Every stop that Tab reaches shows that it has the focus: the control looks different
+// with it than after Tab has moved on, in the style the window is drawn with.
+TEST_F(Keyboard, TheFocusIsVisibleOnEveryControl)
+{
+    openActive();
+    area()->ChkLbox->ListWidget()->setFocus();
+    press("Down");
+    PUMP_UNTIL(isShown(stations()->TSList));
+    const std::vector<Stop> stops = terrestrialStops();
+    // Round to the tab bar by keys, as a keyboard user gets there (with nothing stored
+    // yet, no step button stands between the panel and the tab bar).
+    frame()->PanelChannels->ListView->ListBox->setFocus();
+    PUMP_UNTIL(QApplication::focusWidget() == frame()->PanelChannels->ListView->ListBox);
+    ASSERT_EQ(press("Tab"), stops.front().widget);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        SCOPED_TRACE(stops[i].name);
+        QWidget* w = stops[i].widget;
+        ASSERT_EQ(QApplication::focusWidget(), w) << nameOf(stops, QApplication::focusWidget());
+        // A check list draws its ring round the view, on the control that holds it.
+        QWidget* drawn = w;
+        for (TCheckListBox* box : {area()->ChkLbox, stations()->ChkLbox})
+            if (w == box->ListWidget())
+                drawn = box;
+        const QImage focused = drawn->grab().toImage();
+        press("Tab");
+        const QImage unfocused = drawn->grab().toImage();
+        EXPECT_NE(focused, unfocused) << "no sign of the focus";
+    }
 }
 
 TEST_F(Keyboard, CtrlTabAndCtrlPageKeysSwitchTabsAndCtrlFFindsTheFilter)

@@ -295,6 +295,9 @@ AnsiString TListBox::ItemHint(int Index, const QPoint& P)
 
 bool TListBox::event(QEvent* Event)
 {
+    // The focus ring comes and goes with the focus.
+    if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)
+        update();
     if (Event->type() != QEvent::ToolTip)
         return TControl::event(Event);
     auto* help = static_cast<QHelpEvent*>(Event);
@@ -347,6 +350,13 @@ void TListBox::Paint()
         painter->restore();
     }
     painter->setClipping(false);
+    // A ring of one pixel round the rows shows where the keyboard focus is, also while
+    // no row is selected (the selection alone looks the same with and without it).
+    if (hasFocus()) {
+        painter->setPen(palette().color(QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(area.adjusted(0, 0, -1, -1));
+    }
 }
 
 void TListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)

@@ -3,9 +3,12 @@
 #include "app/Sjis.h"
 #include "db/DBTvBroadcast.h"
 #include "platform/widgets/AnsiQString.h"
+#include "platform/widgets/ScrollBar.h"
 #include "platform/widgets/StdCtrls.h"
 
+#include <QEvent>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <string>
@@ -32,6 +35,17 @@ TKeptListBar::TKeptListBar(TComponent* AOwner) : TPanel(AOwner)
         if (OnRetry)
             OnRetry();
     };
+    retry_->Button()->installEventFilter(this);
+    scroll_ = new TScrollBar(this);
+    scroll_->SetParent(this);
+    scroll_->SetKind(sbVertical);
+    scroll_->SetSmallChange(1);
+    scroll_->SetVisible(false);
+    // Not a stop of its own: Tab reaches every row's button, and the strip follows it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* w : scroll_->findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
+    scroll_->OnChange = [this](TObject*) { placeRows(); };
     Clear();
 }
 
@@ -75,6 +89,7 @@ void TKeptListBar::SetGone(const std::vector<const TDBTvBroadcastItem*>& Station
             if (OnRemove)
                 OnRemove(station);
         };
+        row.Button->Button()->installEventFilter(this);
         gone_.push_back(row);
     }
     layOut();
@@ -90,12 +105,26 @@ TButton* TKeptListBar::RemoveButton(int Index) const
     return gone_.at(static_cast<std::size_t>(Index)).Button;
 }
 
+int TKeptListBar::RowCount() const
+{
+    return (offlineText_.empty() ? 0 : 1) + static_cast<int>(gone_.size());
+}
+
+int TKeptListBar::TopRow() const
+{
+    return scroll_->Visible() ? scroll_->Position() : 0;
+}
+
 void TKeptListBar::layOut()
 {
-    const int rows = (offlineText_.empty() ? 0 : 1) + static_cast<int>(gone_.size());
+    const int rows = RowCount();
     offlineLabel_->SetVisible(!offlineText_.empty());
     retry_->SetVisible(!offlineText_.empty());
-    SetHeight(rows * kRowHeight);
+    const int shown = std::min(rows, kMaxRowsShown);
+    scroll_->SetVisible(rows > shown);
+    scroll_->SetParams(scroll_->Position(), 0, std::max(0, rows - shown));
+    scroll_->SetLargeChange(std::max(1, shown));
+    SetHeight(shown * kRowHeight);
     SetVisible(rows > 0);
     placeRows();
 }
@@ -108,9 +137,12 @@ void TKeptListBar::Resize()
 
 void TKeptListBar::placeRows()
 {
-    const int buttonLeft = std::max(kMargin, Width() - kButtonWidth - kMargin);
+    const int right = scroll_->Visible() ? Width() - TScrollBar::SystemThickness() : Width();
+    if (scroll_->Visible())
+        scroll_->SetBounds(right, 0, TScrollBar::SystemThickness(), Height());
+    const int buttonLeft = std::max(kMargin, right - kButtonWidth - kMargin);
     const int labelWidth = std::max(0, buttonLeft - 2 * kMargin);
-    int top = 0;
+    int top = -TopRow() * kRowHeight;
     const auto place = [&](TLabel* label, TButton* button) {
         label->SetBounds(kMargin, top + 5, labelWidth, label->Height());
         button->SetBounds(buttonLeft, top + 1, kButtonWidth, kRowHeight - 2);
@@ -120,4 +152,43 @@ void TKeptListBar::placeRows()
         place(offlineLabel_, retry_);
     for (Row& row : gone_)
         place(row.Label, row.Button);
+}
+
+void TKeptListBar::showRowOf(const QObject* Button)
+{
+    if (!scroll_->Visible())
+        return;
+    int row = 0;
+    if (!offlineText_.empty()) {
+        if (retry_->Button() == Button)
+            return scroll_->SetPosition(0);
+        ++row;
+    }
+    for (const Row& r : gone_) {
+        if (r.Button->Button() == Button)
+            break;
+        ++row;
+    }
+    const int shown = std::min(RowCount(), kMaxRowsShown);
+    if (row < TopRow())
+        scroll_->SetPosition(row);
+    else if (row >= TopRow() + shown)
+        scroll_->SetPosition(row - shown + 1);
+}
+
+bool TKeptListBar::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A button reached by Tab scrolls into sight: the focus is never hidden.
+    if (Event->type() == QEvent::FocusIn)
+        showRowOf(Watched);
+    return TPanel::eventFilter(Watched, Event);
+}
+
+void TKeptListBar::wheelEvent(QWheelEvent* Event)
+{
+    if (!scroll_->Visible())
+        return TPanel::wheelEvent(Event);
+    const int steps = Event->angleDelta().y() / 120;
+    scroll_->SetPosition(scroll_->Position() - steps);
+    Event->accept();
 }

@@ -3,7 +3,9 @@
 // telling by itself: that it is the kept copy of an earlier download
 // ("オフライン: … 時点の一覧", with "再試行"), and which stored stations the site
 // no longer offers ("掲載終了", each with a button that removes it from the
-// stored list). Hidden, and taking no room, when there is nothing to tell.
+// stored list). Hidden, and taking no room, when there is nothing to tell; past
+// kMaxRowsShown rows it keeps that height and scrolls, so that the list below
+// keeps its room.
 
 #include "platform/core/DateTime.h"
 #include "platform/widgets/Panel.h"
@@ -14,6 +16,7 @@
 class TButton;
 class TDBTvBroadcastItem;
 class TLabel;
+class TScrollBar;
 
 class TKeptListBar : public TPanel {
     Q_OBJECT
@@ -40,10 +43,17 @@ public:
     std::function<void()> OnRetry;
     std::function<void(const TDBTvBroadcastItem* Station)> OnRemove;
 
+    // The row scrolled to the top (0 when everything shows).
+    int TopRow() const;
+    int RowCount() const;
+
     static constexpr int kRowHeight = 24;
+    static constexpr int kMaxRowsShown = 2;
 
 protected:
     void Resize() override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
 
 private:
     struct Row {
@@ -55,9 +65,12 @@ private:
     void layOut();
     void placeRows();
     void dropGoneRows();
+    // Scrolls as little as needed for the row of Button to show whole.
+    void showRowOf(const QObject* Button);
 
     TLabel* offlineLabel_;
     TButton* retry_;
+    TScrollBar* scroll_;
     AnsiString offlineText_;
     std::vector<Row> gone_;
 };

@@ -42,12 +42,10 @@ void TKeptStations::placeBar(int OldHeight)
     const int delta = height - OldHeight;
     if (delta == 0)
         return;
-    for (auto& [control, shrink] : pushed_) {
-        control->SetBounds(control->Left(), control->Top() + delta, control->Width(),
-                           control->Height() - (shrink ? delta : 0));
-        // The new place is the one to keep when the page is resized.
-        SetAnchors(control, Anchors(control));
-    }
+    // The kept designs move, not the bounds shown: a list squeezed to nothing at a small
+    // size would otherwise stay short when the window grows again.
+    for (auto& [control, shrink] : pushed_)
+        ShiftAnchored(control, delta, shrink ? -delta : 0);
 }
 
 void TKeptStations::SetList(TBroadcastKind Kind, std::string_view AreaCode)

@@ -7,8 +7,14 @@
 #include "app/FrameConfigAreaUnit.h"
 #include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
+#include "app/CheckListFilter.h"
+#include "app/CheckListTools.h"
+#include "app/KeptListBar.h"
+#include "app/KeptStations.h"
+#include "app/StationListSource.h"
 #include "app/WindowSettings.h"
 #include "app/tests/support/AppTest.h"
+#include "db/DBTvBroadcast.h"
 #include "listview/ListViewV.h"
 #include "listview/ListViewVScrollBox.h"
 #include "listview/PanelDBListTvBroadcast.h"
@@ -26,6 +32,7 @@
 #include <QListView>
 #include <QMargins>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -228,6 +235,95 @@ TEST_F(Window, TheStoredListFillsItsPanelAndTheCountLineIsWholeAtEverySize)
         EXPECT_GE(line->Height() - 2 * line->BorderWidth(), line->fontMetrics().height());
         EXPECT_LE(line->Top() + line->Height(), panel()->Height());
         EXPECT_GE(line->Width(), line->fontMetrics().horizontalAdvance(QString::fromStdString(counts())));
+    }
+}
+
+struct StripCase {
+    const char* what;
+    bool boxed;    // a satellite tab (else the station box beside the regions)
+    bool offline;  // the site down, the kept copy shown (else stations gone from the site)
+    int gone;      // stored stations the site no longer lists
+};
+
+// The strip above a station list (offline notice, 掲載終了 rows) takes its room from the
+// list only: the buttons and the count stay whole in sight, the list keeps its width, and
+// past a few rows the strip scrolls instead of growing.
+TEST_F(Window, TheStripTakesRoomFromTheListNeverFromTheButtonsOrTheCount)
+{
+    const StripCase cases[] = {
+        {"satellite tab, offline", true, true, 0},
+        {"satellite tab, three gone", true, false, 3},
+        {"satellite tab, five gone", true, false, 5},
+        {"region box, three gone", false, false, 3},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.offline) {
+            // A good download kept first; the next start finds the site down.
+            openWithLists();
+            closeWindow();
+            breakSite();
+        }
+        openWindow();
+        PUMP_UNTIL(isShown(area()->TSList) && (c.offline || isShown(frame()->FrameBS->TSList)));
+        TFrameConfigStations* list = frame()->FrameBS;
+        if (c.boxed) {
+            frame()->PCtrl->SetActivePage(frame()->TSBSDigital);
+            PUMP_UNTIL(isShown(list->TSList));
+        } else {
+            selectRegion(0);
+            list = stations();
+        }
+        if (c.gone > 0) {
+            // The site's next list lacks the first stations, which are stored.
+            ASSERT_GT(list->ChkLbox->Count(), c.gone + 2);
+            for (int i = 0; i < c.gone; ++i)
+                clickBox(list->ChkLbox, i);
+            TDBTvBroadcastItems fresh;
+            const TDBTvBroadcastItems* now = list->Source()->Channels();
+            for (int i = c.gone; i < now->Count(); ++i)
+                fresh.Add(now->Items(i));
+            list->Kept()->Downloaded(fresh);
+        }
+        TKeptListBar* bar = list->Kept()->Bar();
+        ASSERT_TRUE(bar->Visible());
+        ASSERT_EQ(bar->RowCount(), c.offline ? 1 : c.gone);
+        for (const QSize size : {QSize(496, 371), QSize(1000, 720)}) {
+            // At the smallest size the region page's lower part lies below the split bar as
+            // designed, strip or not: the station box is checked where it shows whole.
+            if (!c.boxed && size.height() < 720)
+                continue;
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            form->resize(size);
+            QApplication::processEvents();
+            const auto place = [&](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+            // What the tab control shows of the page: the split bar and the panel start below it.
+            const QRect page = place(list->TSList) & place(frame()->PCtrl);
+            const QRect listRect = place(list->ChkLbox);
+            for (const QWidget* w : {static_cast<const QWidget*>(list->Tools->BtnAll->Button()),
+                                     static_cast<const QWidget*>(list->Tools->BtnNone->Button()),
+                                     static_cast<const QWidget*>(list->Tools->LabelCount)}) {
+                EXPECT_TRUE(page.contains(place(w))) << w->objectName().toStdString() << " not whole in sight";
+                EXPECT_FALSE(place(w).intersects(listRect)) << w->objectName().toStdString() << " over the list";
+            }
+            EXPECT_FALSE(place(bar).intersects(listRect)) << "the strip over the list";
+            EXPECT_LE(bar->Height(), TKeptListBar::kMaxRowsShown * TKeptListBar::kRowHeight);
+            EXPECT_GT(listRect.height(), 0) << "the list squeezed to nothing";
+            // The list as wide as its filter box: the strip takes no width.
+            EXPECT_EQ(listRect.width(), list->EditFilter->Width());
+        }
+        if (c.gone > TKeptListBar::kMaxRowsShown) {
+            // The last 削除 button reached by the focus scrolls into sight.
+            bar->RemoveButton(c.gone - 1)->Button()->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(bar->TopRow(), c.gone - TKeptListBar::kMaxRowsShown);
+            const QRect button(bar->RemoveButton(c.gone - 1)->Button()->mapTo(bar, QPoint(0, 0)),
+                               bar->RemoveButton(c.gone - 1)->Button()->size());
+            EXPECT_TRUE(bar->rect().contains(button));
+        }
+        closeWindow();
+        exec("DELETE FROM TVChannel;");
+        healSite();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -28,6 +29,21 @@ public:
     {
         std::erase_if(items_, [&](const Anchored& a) { return a.control == Control || !a.control; });
         items_.push_back({Control, Value, Control->geometry(), parent_->size()});
+    }
+
+    void shift(TControl* Control, int Dy, int Dh)
+    {
+        for (Anchored& a : items_)
+            if (a.control == Control) {
+                a.design.translate(0, Dy);
+                a.design.setHeight(a.design.height() + Dh);
+            }
+        apply();
+    }
+
+    bool has(const TControl* Control) const
+    {
+        return std::any_of(items_.begin(), items_.end(), [&](const Anchored& a) { return a.control == Control; });
     }
 
     TAnchors anchorsOf(const TControl* Control) const
@@ -97,6 +113,17 @@ void SetAnchors(TControl* Control, TAnchors Value)
     if (!parent)
         return;
     keeperOf(parent, true)->add(Control, Value);
+}
+
+void ShiftAnchored(TControl* Control, int Dy, int Dh)
+{
+    QWidget* parent = Control->parentWidget();
+    if (!parent)
+        return;
+    AnchorKeeper* k = keeperOf(parent, true);
+    if (!k->has(Control))
+        k->add(Control, akLeftTop);
+    k->shift(Control, Dy, Dh);
 }
 
 TAnchors Anchors(const TControl* Control)

@@ -17,3 +17,8 @@ inline constexpr TAnchors akAll = akLeft | akTop | akRight | akBottom;
 // Anchors of akLeftTop (the default of every control) need no call.
 void SetAnchors(TControl* Control, TAnchors Anchors);
 TAnchors Anchors(const TControl* Control);
+// Moves the kept design of an anchored control down by Dy and makes it Dh taller (a
+// strip above it came or went), and lays it out again. The design changes, not the
+// bounds shown: a control squeezed to nothing at a small size gets its whole room
+// back when the parent grows. A control not anchored yet is anchored as it is first.
+void ShiftAnchored(TControl* Control, int Dy, int Dh);

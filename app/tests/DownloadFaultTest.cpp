@@ -21,6 +21,8 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StdCtrls.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -231,6 +233,48 @@ TEST_F(DownloadFaults, SilentServerEndsInTheErrorPageAndRetrySucceeds)
     clickButton(stations()->BtnRetry);
     PUMP_UNTIL(isShown(stations()->TSList));
     EXPECT_EQ(texts(stations()->ChkLbox), dumpedStationNames(dumpedAreas().at(4).areaStr));
+}
+
+// Every station page against a server that never answers ends on its error
+// page once its start's deadline has passed, although retries were left: the
+// idle time-out alone would let four attempts run one after the other.
+TEST_F(DownloadFaults, SilentServerEndsEveryStationPageWithinTheDeadline)
+{
+    constexpr int kIdleMs = 600;
+    constexpr int kDeadlineMs = 900;
+    makeWindow();
+    std::vector<TFrameConfigStations*> pages{stations(), frame()->FrameBS, frame()->FrameCS, frame()->FrameE2};
+    for (TFrameConfigStations* f : pages) {
+        f->Source()->Client()->IdleTimeoutMs = kIdleMs;
+        f->Source()->Retriever()->DeadlineMs = kDeadlineMs;
+    }
+    show();
+    PUMP_UNTIL(isShown(area()->TSList));
+    for (TFrameConfigStations* f : pages)
+        if (f != stations())
+            PUMP_UNTIL(!isShown(f->TSRead));
+
+    site->control("silent=1");
+    QElapsedTimer clock;
+    clock.start();
+    clickText(area()->ChkLbox, 3);
+    for (TFrameConfigStations* f : pages)
+        if (f != stations())
+            f->Start();
+    for (TFrameConfigStations* f : pages) {
+        ASSERT_TRUE(isShown(f->TSRead));
+        PUMP_UNTIL(isShown(f->TSError));
+    }
+    const qint64 elapsed = clock.elapsed();
+    // Without the deadline the last page would end after 4 x kIdleMs.
+    EXPECT_LT(elapsed, 2 * kDeadlineMs);
+    EXPECT_GE(elapsed, kDeadlineMs);
+    for (TFrameConfigStations* f : pages) {
+        EXPECT_EQ(f->Source()->ErrorCode(), kHttpErrorTimedOut);
+        EXPECT_LT(f->Source()->Retriever()->RetryCount, kMaxRetries);
+        EXPECT_TRUE(f->BtnRetry->isVisible());
+    }
+    site->control(kHealthy);
 }
 
 // --- Redirects -----------------------------------------------------------------

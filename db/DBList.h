@@ -257,6 +257,14 @@ public:
     // Empties the list and reads every row of the table. False when the
     // database could not be opened; any later error raises EDatabaseError.
     bool Load();
+    // Reads every row of the table again, for a table another program may
+    // have changed. When the rows differ from the records held, the records
+    // are replaced and receivers get ONE notice: change with Arg = this list
+    // (see IsBulkChange); the old records are destroyed right after it. Rows
+    // equal to the records held change nothing and send nothing. False when
+    // the database could not be opened; on any error the list stays as it was
+    // and the error reaches the caller.
+    bool Reload();
 
     // For a list whose rows could not be read: from now on, with SyncDB,
     // every Add, Delete, Remove, DeleteAll, ReplaceAll, AddMany and RemoveMany

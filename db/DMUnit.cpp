@@ -88,6 +88,21 @@ TDM::TDM()
         loadError_ = std::make_unique<EDatabaseError>(channels ? *channels : *areas);
 }
 
+bool TDM::Reload()
+{
+    bool read = true;
+    for (TDBList* list : {static_cast<TDBList*>(tvBroadcastItems_.get()), static_cast<TDBList*>(tvLocalAreaItems_.get())}) {
+        if (list->ChangesRefused())
+            continue;
+        try {
+            read = list->Reload() && read;
+        } catch (const Exception&) {
+            read = false;
+        }
+    }
+    return read;
+}
+
 TDM::~TDM()
 {
     tvLocalAreaItems_.reset();

@@ -18,6 +18,11 @@ namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";  // with its NUL: the file's first 16 bytes
 constexpr int kSchemaVersion = 1;
+// The file's mark as the program's kept lists ("PVKL"), so that no other
+// SQLite file is ever taken for them.
+constexpr int kApplicationId = 0x50564B4C;
+constexpr const char* kApplicationIdSql = "PRAGMA application_id = 1347832652;";
+static_assert(kApplicationId == 1347832652);
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kept_list("
@@ -186,26 +191,60 @@ bool TKeptLists::open()
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // A link is never followed: whatever it points at belongs to somebody else.
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         giveUp("cannot open");
         return false;
     }
     sqlite3_busy_timeout(db_, 1000);
+    // Whose the file is, read before anything is written to it: a file of
+    // somebody else's is left as it is, byte for byte.
+    const int found = pragmaInt("PRAGMA user_version;");
+    const int id = pragmaInt("PRAGMA application_id;");
+    const int pages = pragmaInt("PRAGMA page_count;");
+    const bool fresh = pages == 0;
+    // A copy made before the files carried their id has the layout's tables.
+    const bool older = id == 0 && found == 1 && hasTable("kept_list");
+    if (found < 0 || id < 0 || pages < 0 || (!fresh && id != kApplicationId && !older)) {
+        // Nothing failed: SQLite has no words to add.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        giveUp("not the program's kept lists");
+        return false;
+    }
+    if (found > kSchemaVersion) {
+        giveUp("unknown layout");
+        return false;
+    }
     // A cache may lose its last write to a power cut, but never its layout:
     // write-ahead logging with normal syncs keeps a write to one sync or none.
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
-    Statement version(db_, "PRAGMA user_version;");
-    const int found = version && sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int(version.get(), 0) : -1;
-    if (found < 0 || found > kSchemaVersion) {
-        giveUp("unknown layout");
-        return false;
-    }
     if (found == 0 && !(exec(kSchema) && exec("PRAGMA user_version = 1;"))) {
         giveUp("cannot make the tables");
         return false;
     }
+    if (id != kApplicationId && !exec(kApplicationIdSql)) {
+        giveUp("cannot mark the file");
+        return false;
+    }
     return true;
+}
+
+int TKeptLists::pragmaInt(const char* Sql)
+{
+    Statement query(db_, Sql);
+    return query && sqlite3_step(query.get()) == SQLITE_ROW ? sqlite3_column_int(query.get(), 0) : -1;
+}
+
+bool TKeptLists::hasTable(const char* Name)
+{
+    Statement query(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1;");
+    if (!query)
+        return false;
+    query.text(1, Name);
+    return sqlite3_step(query.get()) == SQLITE_ROW;
 }
 
 bool TKeptLists::Usable()

@@ -246,13 +246,15 @@ TEST_F(DownloadFaults, SilentServerEndsEveryStationPageWithinTheDeadline)
     std::vector<TFrameConfigStations*> pages{stations(), frame()->FrameBS, frame()->FrameCS, frame()->FrameE2};
     for (TFrameConfigStations* f : pages) {
         f->Source()->Client()->IdleTimeoutMs = kIdleMs;
-        f->Source()->Retriever()->DeadlineMs = kDeadlineMs;
+        f->Source()->ListingRetriever()->DeadlineMs = kDeadlineMs;
     }
     show();
     PUMP_UNTIL(isShown(area()->TSList));
-    for (TFrameConfigStations* f : pages)
-        if (f != stations())
+    for (TFrameConfigStations* f : pages) {
+        if (f != stations()) {
             PUMP_UNTIL(!isShown(f->TSRead));
+        }
+    }
 
     site->control("silent=1");
     QElapsedTimer clock;
@@ -271,7 +273,7 @@ TEST_F(DownloadFaults, SilentServerEndsEveryStationPageWithinTheDeadline)
     EXPECT_GE(elapsed, kDeadlineMs);
     for (TFrameConfigStations* f : pages) {
         EXPECT_EQ(f->Source()->ErrorCode(), kHttpErrorTimedOut);
-        EXPECT_LT(f->Source()->Retriever()->RetryCount, kMaxRetries);
+        EXPECT_LT(f->Source()->ListingRetriever()->RetryCount, kMaxRetries);
         EXPECT_TRUE(f->BtnRetry->isVisible());
     }
     site->control(kHealthy);

@@ -31,7 +31,7 @@ public:
     // The stations of the last good download, of Kind; never stored.
     virtual TDBTvBroadcastItems* Channels() const = 0;
     virtual TWinSockVHttpClient* Client() const = 0;
-    virtual TListingRetriever* Retriever() const = 0;
+    virtual TListingRetriever* ListingRetriever() const = 0;
     // The failure that raised OnError, as the retrievers give it.
     virtual int ErrorCode() const = 0;
     virtual const std::string& ErrorText() const = 0;
@@ -51,7 +51,7 @@ class TRetrieverSource : public TStationListSource {
 public:
     TDBTvBroadcastItems* Channels() const override { return retriever_->Channels(); }
     TWinSockVHttpClient* Client() const override { return retriever_->Client(); }
-    TListingRetriever* Retriever() const override { return retriever_.get(); }
+    TListingRetriever* ListingRetriever() const override { return retriever_.get(); }
     int ErrorCode() const override { return retriever_->ErrorCode; }
     const std::string& ErrorText() const override { return retriever_->ErrorText; }
 

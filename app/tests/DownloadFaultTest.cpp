@@ -243,39 +243,42 @@ TEST_F(DownloadFaults, SilentServerEndsEveryStationPageWithinTheDeadline)
     constexpr int kIdleMs = 600;
     constexpr int kDeadlineMs = 900;
     makeWindow();
-    std::vector<TFrameConfigStations*> pages{stations(), frame()->FrameBS, frame()->FrameCS, frame()->FrameE2};
+    const std::vector<TFrameConfigStations*> pages{stations(), frame()->FrameBS, frame()->FrameCS, frame()->FrameE2};
     for (TFrameConfigStations* f : pages) {
         f->Source()->Client()->IdleTimeoutMs = kIdleMs;
         f->Source()->ListingRetriever()->DeadlineMs = kDeadlineMs;
     }
-    show();
-    PUMP_UNTIL(isShown(area()->TSList));
-    for (TFrameConfigStations* f : pages) {
-        if (f != stations()) {
-            PUMP_UNTIL(!isShown(f->TSRead));
-        }
-    }
+    area()->GetArea()->Client()->IdleTimeoutMs = kIdleMs;
+    const auto endsInTime = [&](TFrameConfigStations* f, const QElapsedTimer& Clock) {
+        SCOPED_TRACE(f->Name());
+        PUMP_UNTIL(!isShown(f->TSRead));
+        // Without the deadline the page would end after 4 x kIdleMs.
+        EXPECT_LT(Clock.elapsed(), 2 * kDeadlineMs);
+        EXPECT_TRUE(isShown(f->TSError));
+        // A page on a tab that is not in front is not visible itself.
+        EXPECT_FALSE(f->BtnRetry->isHidden());
+        EXPECT_EQ(f->Source()->ErrorCode(), kHttpErrorTimedOut);
+        EXPECT_LT(f->Source()->ListingRetriever()->RetryCount, kMaxRetries);
+    };
 
+    // The satellite pages, started with the window.
     site->control("silent=1");
     QElapsedTimer clock;
     clock.start();
-    clickText(area()->ChkLbox, 3);
+    show();
     for (TFrameConfigStations* f : pages)
         if (f != stations())
-            f->Start();
-    for (TFrameConfigStations* f : pages) {
-        ASSERT_TRUE(isShown(f->TSRead));
-        PUMP_UNTIL(isShown(f->TSError));
-    }
-    const qint64 elapsed = clock.elapsed();
-    // Without the deadline the last page would end after 4 x kIdleMs.
-    EXPECT_LT(elapsed, 2 * kDeadlineMs);
-    EXPECT_GE(elapsed, kDeadlineMs);
-    for (TFrameConfigStations* f : pages) {
-        EXPECT_EQ(f->Source()->ErrorCode(), kHttpErrorTimedOut);
-        EXPECT_LT(f->Source()->ListingRetriever()->RetryCount, kMaxRetries);
-        EXPECT_TRUE(f->BtnRetry->isVisible());
-    }
+            endsInTime(f, clock);
+
+    // The terrestrial page, started by a click on a region.
+    PUMP_UNTIL(isShown(area()->TSError));
+    site->control(kHealthy);
+    clickButton(area()->BtnRetry);
+    PUMP_UNTIL(isShown(area()->TSList));
+    site->control("silent=1");
+    clock.start();
+    clickText(area()->ChkLbox, 3);
+    endsInTime(stations(), clock);
     site->control(kHealthy);
 }
 

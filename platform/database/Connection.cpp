@@ -471,6 +471,63 @@ std::unique_ptr<TDBRecordset> TDBConnection::Execute(std::string_view CommandTex
     return std::unique_ptr<TDBRecordset>(new TDBRecordset(this, nullptr));
 }
 
+int TDBConnection::ExecuteExact(const std::string& Sql, const std::vector<TDBValue>& Params)
+{
+    TDBExactStatement statement(*this, Sql);
+    return statement.Run(Params);
+}
+
+TDBExactStatement::TDBExactStatement(TDBConnection& Connection, const std::string& Sql) : connection_(Connection)
+{
+    sqlite3* db = connection_.Handle();
+    if (!db)
+        throw EDatabaseError("The database is not open");
+    if (sqlite3_prepare_v2(db, Sql.c_str(), static_cast<int>(Sql.size()), &stmt_, nullptr) != SQLITE_OK)
+        connection_.Fail("The statement was refused");
+    if (!stmt_)
+        throw EDatabaseError("The statement is empty");
+}
+
+TDBExactStatement::~TDBExactStatement() { sqlite3_finalize(stmt_); }
+
+int TDBExactStatement::Run(const std::vector<TDBValue>& Params)
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    for (std::size_t i = 0; i < Params.size(); ++i) {
+        const TDBValue& v = Params[i];
+        const int index = static_cast<int>(i) + 1;
+        switch (v.Type) {
+        case TDBValue::Null:
+            sqlite3_bind_null(stmt_, index);
+            break;
+        case TDBValue::Integer:
+            sqlite3_bind_int64(stmt_, index, v.Int);
+            break;
+        case TDBValue::Real:
+            sqlite3_bind_double(stmt_, index, v.Float);
+            break;
+        case TDBValue::Text:
+            sqlite3_bind_text(stmt_, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case TDBValue::Blob:
+            sqlite3_bind_blob(stmt_, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    const int rc = sqlite3_step(stmt_);
+    sqlite3* db = connection_.Handle();
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const int code = sqlite3_extended_errcode(db);
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_reset(stmt_);
+        connection_.Raise(code, message, "The statement failed");
+    }
+    const int changed = sqlite3_changes(db);
+    sqlite3_reset(stmt_);
+    return changed;
+}
+
 // ---- TDBRecordset
 
 TDBRecordset::TDBRecordset(const TDBConnection* Connection, sqlite3_stmt* Stmt)
@@ -544,6 +601,39 @@ void TDBRecordset::Close()
 TDBField::TDBField(TDBRecordset* Owner, int Column, AnsiString Name)
     : owner_(Owner), column_(Column), name_(std::move(Name))
 {
+}
+
+TDBValue TDBField::Value() const
+{
+    TDBValue v;
+    sqlite3_stmt* st = owner_->stmt_;
+    switch (columnType()) {
+    case SQLITE_INTEGER:
+        v.Type = TDBValue::Integer;
+        v.Int = sqlite3_column_int64(st, column_);
+        break;
+    case SQLITE_FLOAT:
+        v.Type = TDBValue::Real;
+        v.Float = sqlite3_column_double(st, column_);
+        break;
+    case SQLITE_TEXT: {
+        v.Type = TDBValue::Text;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column_));
+        v.Bytes.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column_)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.Type = TDBValue::Blob;
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(st, column_));
+        const int size = sqlite3_column_bytes(st, column_);
+        if (data)
+            v.Bytes.assign(data, static_cast<std::size_t>(size));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
 }
 
 int TDBField::columnType() const

@@ -8,6 +8,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Persistent.h"
+#include "platform/database/StoredValue.h"
 
 #include <atomic>
 #include <chrono>
@@ -101,6 +102,11 @@ public:
     // Runs a schema statement built by this layer from quoted names only.
     void ExecuteSchema(const std::string& Sql);
 
+    // Runs one statement of SQLite's own dialect with its "?" parameters bound to Params
+    // exactly (type and bytes); for names the caller has quoted. Returns the number of
+    // changed rows; raises EDatabaseError on any failure.
+    int ExecuteExact(const std::string& Sql, const std::vector<TDBValue>& Params);
+
     // The open file's path, for messages.
     const AnsiString& DataSource() const { return dataSource_; }
     sqlite3* Handle() const { return db_; }
@@ -124,6 +130,25 @@ private:
 
 class TDBRecordset;
 
+// A statement of SQLite's own dialect made once and run many times, each time with its
+// "?" parameters bound exactly (as TDBConnection::ExecuteExact). The connection must stay
+// open while it lives.
+class TDBExactStatement {
+public:
+    // Raises EDatabaseError when the statement is refused.
+    TDBExactStatement(TDBConnection& Connection, const std::string& Sql);
+    ~TDBExactStatement();
+    TDBExactStatement(const TDBExactStatement&) = delete;
+    TDBExactStatement& operator=(const TDBExactStatement&) = delete;
+
+    // Returns the number of changed rows; raises EDatabaseError on any failure.
+    int Run(const std::vector<TDBValue>& Params);
+
+private:
+    TDBConnection& connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
 // One column of a recordset, read from its current row.
 class TDBField {
 public:
@@ -140,6 +165,8 @@ public:
     TDateTime AsDateTime() const;
     // Raises EDatabaseError when the value is no truth value.
     bool AsBoolean() const;
+    // The value exactly as stored.
+    TDBValue Value() const;
 
 private:
     int columnType() const;
@@ -160,6 +187,8 @@ public:
     // EDatabaseError when the query has no such column.
     TDBField& Fields(std::string_view Name);
     int FieldCount() const { return static_cast<int>(fields_.size()); }
+    // The column at Index, 0 to FieldCount()-1, in the query's order.
+    TDBField& FieldAt(int Index) { return fields_.at(static_cast<std::size_t>(Index)); }
     void Close();
     bool Active() const { return stmt_ != nullptr; }
 

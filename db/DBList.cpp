@@ -394,31 +394,6 @@ void TDBList::ExecuteInTransaction(const std::vector<AnsiString>& Statements)
     CloseDB();
 }
 
-namespace {
-
-// The insert of Item, skipped when the table holds a row with its key
-// already; a plain insert for a record class without a key to compare.
-AnsiString insertIfAbsentSQL(const TDBList& List, const TDBListItem* Item)
-{
-    const TDBListParamItems* params = Item->Params();
-    if (params->HasAutoKey() || params->KeyFields().empty())
-        return List.InsertSQL(Item);
-    AnsiString names;
-    AnsiString values;
-    for (int i = 0; i < params->Count(); ++i) {
-        const TDBListParamItem* p = params->Items(i);
-        names += (names.empty() ? "" : ",") + p->FieldName;
-        values += (values.empty() ? "" : ",") + List.ValueSQL(Item, p);
-    }
-    AnsiString where;
-    for (int i : params->KeyFields())
-        where += (where.empty() ? "" : " AND ") + List.WhereSQL(Item, params->Items(i));
-    return "INSERT INTO " + List.TableName + "(" + names + ") SELECT " + values + " WHERE NOT EXISTS (SELECT 1 FROM " +
-           List.TableName + " WHERE " + where + ");";
-}
-
-}  // namespace
-
 bool TDBList::InsertRecord(const TDBListItem* Item)
 {
     if (findFirst(Item, true, nullptr))

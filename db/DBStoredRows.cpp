@@ -129,7 +129,7 @@ FoundRows readRowsWithKeys(const TDBList& List, TDBConnection& Connection, const
         for (std::size_t k = first; k < last; ++k) {
             AnsiString values;
             for (int i : params->KeyFields())
-                values += (values.empty() ? "" : ",") + List.ValueSQL(Keys[k], params->Items(i));
+                values += (values.empty() ? "" : ",") + TDBListStatements::ValueSQL(Keys[k], params->Items(i));
             rows += (rows.empty() ? "(" : ",(") + values + ")";
         }
         int affected = 0;
@@ -279,7 +279,7 @@ TDBRowSet StoreRecords(TDBList& List, const std::vector<TDBListItem*>& Sources)
                 last = top->FieldAt(0).Value().Int;
         }
         for (TDBListItem* src : taken)
-            connection.Execute(List.InsertSQL(src), affected, 0);
+            connection.Execute(List.Statements().InsertSQL(src), affected, 0);
         stored = readRowsWithKeys(List, connection, std::vector<const TDBListItem*>(taken.begin(), taken.end()));
         std::erase_if(stored.Rows, [last](const FoundRow& r) { return r.RowId <= last; });
         transaction.Commit();

@@ -1,6 +1,8 @@
 #include "listview/StationSort.h"
 
 #include "db/DBTvBroadcast.h"
+#include "db/DBTvLocalArea.h"
+#include "db/DMUnit.h"
 #include "platform/core/CodePage.h"
 
 #include <QCollator>
@@ -28,7 +30,7 @@ AnsiString columnText(const TDBTvBroadcastItem* Station, int Column)
 {
     switch (Column) {
     case 1:
-        return Station->AreaName();
+        return Station->AreaName(*DM->TvLocalAreaItems());
     case 2:
         return Station->Name;
     case 3:

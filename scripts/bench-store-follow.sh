@@ -38,6 +38,6 @@ share = [100.0 * (a - b) / (seconds * 1000.0) for a, b in zip(on, off)]
 on_share = [100.0 * a / (seconds * 1000.0) for a in on]
 fmt = lambda xs: "min %.3f / median %.3f / max %.3f" % (min(xs), statistics.median(xs), max(xs))
 print("ratio on/off:            ", fmt(ratio))
-print("window following, %% core:", fmt(on_share))
-print("check's share, %% core:   ", fmt(share))
+print("window following, % core:", fmt(on_share))
+print("check's share, % core:   ", fmt(share))
 PY

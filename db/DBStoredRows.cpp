@@ -1,6 +1,7 @@
 #include "db/DBStoredRows.h"
 
 #include "db/DBList.h"
+#include "db/DBListStatements.h"
 #include "platform/database/Connection.h"
 
 #include <algorithm>

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,16 +79,18 @@ int RunExport(TExportFormat Format, const std::string& File)
 {
     std::string out;
     try {
+        // The entries point into the data module's records: it lives until they are written.
+        std::optional<TDM> dm;
         std::vector<TStationEntry> stations;
         const AnsiString database = GetDataFolder() + "Pemvik.mdb";
         if (database.size() > DatabasePathLimit())
             return fail(TExchangeFault::DatabaseTooLong, database, {});
         struct stat st {};
         if (::lstat(database.c_str(), &st) == 0) {
-            TDM dm;
-            if (dm.LoadError())
-                return fail(TExchangeFault::ReadStored, {}, dm.LoadError()->what());
-            stations = CollectStations(*dm.TvBroadcastItems(), *dm.TvLocalAreaItems());
+            dm.emplace();
+            if (dm->LoadError())
+                return fail(TExchangeFault::ReadStored, {}, dm->LoadError()->what());
+            stations = CollectStations(*dm->TvBroadcastItems(), *dm->TvLocalAreaItems());
         } else if (errno != ENOENT) {
             return fail(TExchangeFault::OpenDatabase, database, FileErrorText(errno));
         }

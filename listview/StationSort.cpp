@@ -1,7 +1,6 @@
 #include "listview/StationSort.h"
 
 #include "db/DBTvBroadcast.h"
-#include "db/DBTvLocalArea.h"
 #include "db/DMUnit.h"
 #include "platform/core/CodePage.h"
 

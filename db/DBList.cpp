@@ -409,7 +409,7 @@ bool TDBList::InsertRecord(const TDBListItem* Item)
 bool TDBList::OpenDB()
 {
     try {
-        connection_->ConnectionString = ConnectionString();
+        connection_->SetTarget(Target());
         connection_->Open();
         return true;
     } catch (const Exception&) {
@@ -422,7 +422,7 @@ void TDBList::CloseDB() { connection_->Close(); }
 bool TDBList::PrepareDB()
 {
     const std::unique_ptr<TDBListItem> scratch(NewItem());
-    return TDBListSchema(ConnectionString(), DataSource, TableName, scratch->Params()).Prepare();
+    return TDBListSchema(Target(), TableName, scratch->Params()).Prepare();
 }
 
 bool TDBList::Reload()

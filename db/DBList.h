@@ -7,6 +7,7 @@
 #include "events/MultiEvent.h"
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/Persistent.h"
+#include "platform/database/Connection.h"
 
 #include <cstdint>
 #include <memory>
@@ -134,8 +135,11 @@ public:
     void RefuseChanges(const EDatabaseError& Reason);
     bool ChangesRefused() const { return refusal_ != nullptr; }
 
-    // "Provider=...;Data Source=...;" of the list's file.
+    // "Provider=...;Data Source=...;" of the list's file, for callers that
+    // speak connection strings; the list itself names its file directly.
     AnsiString ConnectionString() const;
+    // Provider and DataSource as they are, for TDBConnection::SetTarget.
+    TDBConnectionParams Target() const { return {Provider, DataSource}; }
     // The statement texts of the list's table.
     TDBListStatements Statements() const { return TDBListStatements(TableName); }
 

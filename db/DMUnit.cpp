@@ -18,8 +18,8 @@ namespace {
 std::optional<EDatabaseError> openProblem(const TDBList& List)
 {
     TDBConnection probe;
-    probe.ConnectionString = List.ConnectionString();
     try {
+        probe.SetTarget(List.Target());
         probe.Open();
     } catch (const EDatabaseError& e) {
         return e;

@@ -14,7 +14,7 @@ bool TStoreWatch::Changed()
     try {
         if (!connection_) {
             auto connection = std::make_unique<TDBConnection>();
-            connection->ConnectionString = JetConnectionString(JetProviderName, dataSource_);
+            connection->SetTarget({AnsiString(JetProviderName), dataSource_});
             connection->Open();
             // A check never waits for a writer: a held file is checked again later.
             connection->ExecuteSchema("PRAGMA busy_timeout = 0;");

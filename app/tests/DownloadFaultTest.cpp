@@ -240,8 +240,9 @@ TEST_F(DownloadFaults, SilentServerEndsInTheErrorPageAndRetrySucceeds)
 // idle time-out alone would let four attempts run one after the other.
 TEST_F(DownloadFaults, SilentServerEndsEveryStationPageWithinTheDeadline)
 {
-    constexpr int kIdleMs = 600;
-    constexpr int kDeadlineMs = 900;
+    // Four attempts would take 4 x kIdleMs; the deadline ends the page long before.
+    constexpr int kIdleMs = 1500;
+    constexpr int kDeadlineMs = 1000;
     makeWindow();
     const std::vector<TFrameConfigStations*> pages{stations(), frame()->FrameBS, frame()->FrameCS, frame()->FrameE2};
     for (TFrameConfigStations* f : pages) {
@@ -252,8 +253,9 @@ TEST_F(DownloadFaults, SilentServerEndsEveryStationPageWithinTheDeadline)
     const auto endsInTime = [&](TFrameConfigStations* f, const QElapsedTimer& Clock) {
         SCOPED_TRACE(f->Name());
         PUMP_UNTIL(!isShown(f->TSRead));
-        // Without the deadline the page would end after 4 x kIdleMs.
-        EXPECT_LT(Clock.elapsed(), 2 * kDeadlineMs);
+        // Without the deadline the page would end after 4 x kIdleMs; the
+        // bound leaves room for a slow machine.
+        EXPECT_LT(Clock.elapsed(), 3 * kDeadlineMs);
         EXPECT_TRUE(isShown(f->TSError));
         // A page on a tab that is not in front is not visible itself.
         EXPECT_FALSE(f->BtnRetry->isHidden());

@@ -15,9 +15,10 @@ bool TStoreWatch::Changed()
         if (!connection_) {
             auto connection = std::make_unique<TDBConnection>();
             connection->SetTarget({AnsiString(JetProviderName), dataSource_});
+            // A check never waits for a writer, not even to open: a held
+            // file is checked again later.
+            connection->BusyTimeoutMs = 0;
             connection->Open();
-            // A check never waits for a writer: a held file is checked again later.
-            connection->ExecuteSchema("PRAGMA busy_timeout = 0;");
             connection_ = std::move(connection);
         }
         int affected = 0;

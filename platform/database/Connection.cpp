@@ -396,7 +396,7 @@ void TDBConnection::openFile(int Flags)
         if (TDBSharedBusyWait* shared = TDBSharedBusyWait::Current())
             sqlite3_busy_handler(db_, &TDBSharedBusyWait::Handler, shared);
         else
-            sqlite3_busy_timeout(db_, DatabaseBusyTimeoutMs);
+            sqlite3_busy_timeout(db_, BusyTimeoutMs);
         // Opening is lazy; reading the schema shows at once whether the file
         // is a database and whether another process holds it locked.
         sqlite3_stmt* st = nullptr;

@@ -81,6 +81,9 @@ public:
     ~TDBConnection() override;
 
     AnsiString ConnectionString;
+    // How long the opening and each statement wait for a file that another
+    // process holds locked, outside a TDBSharedBusyWait; set before Open.
+    int BusyTimeoutMs = DatabaseBusyTimeoutMs;
 
     // Names the file by its path and provider directly; from then on
     // ConnectionString is not read. A path can hold any bytes (";", "=",

@@ -75,6 +75,22 @@ TEST(StoreWatch, TellsOfCommitsOfOtherConnectionsOnly)
     EXPECT_TRUE(watch.Changed());
 }
 
+// A file another program holds is not waited for: the check answers at once
+// and tells of the change once the file is free again.
+TEST(StoreWatch, AHeldFileIsCheckedAgainLater)
+{
+    TwoLists lists;
+    TStoreWatch watch(lists.home.file().string());
+    EXPECT_FALSE(watch.Changed());
+    RawDb raw(lists.home.file());
+    raw.exec("BEGIN EXCLUSIVE;");
+    raw.exec("DELETE FROM TVChannel;");
+    EXPECT_FALSE(watch.Changed());
+    raw.exec("COMMIT;");
+    EXPECT_TRUE(watch.Changed());
+    EXPECT_FALSE(watch.Changed());
+}
+
 TEST(StoreWatch, AReloadBringsOtherProgramsRowsWithOneNotice)
 {
     TwoLists lists;

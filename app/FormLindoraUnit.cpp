@@ -3,6 +3,7 @@
 #include "messages/ErrorMessages.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/FrameConfigAreaUnit.h"
+#include "app/StoreFollower.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowSettings.h"
 #include "db/DBTvLocalArea.h"
@@ -62,6 +63,7 @@ void TFormLindora::FormCreate(TObject* Sender)
         // At the default size the tabs have their designed height.
         ConfigFrame->SetBaseHeight(ConfigFrame->Height());
         RestoreSettings();
+        follower_ = std::make_unique<TStoreFollower>(this, DM);
     } catch (...) {
         FormDestroy(this);
         throw;
@@ -90,6 +92,8 @@ void TFormLindora::FormDestroy(TObject* Sender)
     (void)Sender;
     if (ConfigFrame && shown_)
         SaveSettings();
+    // No reload once the frames start to go.
+    follower_.reset();
     // The frame first: its receivers detach from the channel list while it still exists.
     delete ConfigFrame;
     ConfigFrame = nullptr;

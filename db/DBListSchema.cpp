@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
-TDBListSchema::TDBListSchema(const AnsiString& ConnectionString, const AnsiString& DataSource,
-                             const AnsiString& TableName, const TDBListParamItems* Params)
-    : connectionString_(ConnectionString), dataSource_(DataSource), tableName_(TableName), params_(Params)
+TDBListSchema::TDBListSchema(TDBConnectionParams Target, const AnsiString& TableName,
+                             const TDBListParamItems* Params)
+    : target_(std::move(Target)), tableName_(TableName), params_(Params)
 {
 }
 
@@ -30,10 +31,10 @@ void TDBListSchema::createDatabase() const
 {
     try {
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(dataSource_), ec) || ec)
+        if (std::filesystem::exists(std::filesystem::path(target_.DataSource), ec) || ec)
             return;
         TDBCatalog catalog;
-        catalog.Create(connectionString_);
+        catalog.Create(target_);
     } catch (const Exception&) {
         // Opening the file for the table fails next and tells.
     }
@@ -42,7 +43,7 @@ void TDBListSchema::createDatabase() const
 void TDBListSchema::createTable() const
 {
     TDBCatalog catalog;
-    catalog.SetActiveConnection(connectionString_);
+    catalog.SetActiveConnection(target_);
     TDBTables* tables = catalog.Tables();
     for (int i = 0; i < tables->Count(); ++i) {
         const TDBTable* table = tables->Items(i);
@@ -59,7 +60,7 @@ void TDBListSchema::createFields() const
 {
     TStringList names;
     TDBCatalog catalog;
-    catalog.SetActiveConnection(connectionString_);
+    catalog.SetActiveConnection(target_);
     TDBTable* table = catalog.Tables()->Items(tableName_);
     TDBColumns* columns = table->Columns();
     for (int i = 0; i < columns->Count(); ++i)

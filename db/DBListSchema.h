@@ -4,16 +4,16 @@
 // is ever dropped or rebuilt; columns no definition names are left alone.
 
 #include "db/DBListItem.h"
+#include "platform/database/Connection.h"
 
 class TDBTable;
 
 class TDBListSchema {
 public:
-    // ConnectionString and DataSource name the file, TableName the table,
-    // Params the record class's columns; all are kept by the caller and must
-    // outlive the schema object.
-    TDBListSchema(const AnsiString& ConnectionString, const AnsiString& DataSource, const AnsiString& TableName,
-                  const TDBListParamItems* Params);
+    // Target names the file, TableName the table, Params the record class's
+    // columns; the last two are kept by the caller and must outlive the
+    // schema object.
+    TDBListSchema(TDBConnectionParams Target, const AnsiString& TableName, const TDBListParamItems* Params);
 
     // Makes the file when it does not exist, the table when the file has
     // none of that name (letter case aside), then the missing columns (a
@@ -28,8 +28,7 @@ private:
     void createFields() const;
     void appendColumn(const TDBListParamItem* Param, TDBTable* Table) const;
 
-    const AnsiString& connectionString_;
-    const AnsiString& dataSource_;
+    const TDBConnectionParams target_;
     const AnsiString& tableName_;
     const TDBListParamItems* params_;
 };

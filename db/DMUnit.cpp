@@ -18,8 +18,8 @@ namespace {
 std::optional<EDatabaseError> openProblem(const TDBList& List)
 {
     TDBConnection probe;
-    probe.ConnectionString = List.ConnectionString();
     try {
+        probe.SetTarget(List.Target());
         probe.Open();
     } catch (const EDatabaseError& e) {
         return e;
@@ -86,6 +86,21 @@ TDM::TDM()
         tvLocalAreaItems_->RefuseChanges(*areas);
     if (channels || areas)
         loadError_ = std::make_unique<EDatabaseError>(channels ? *channels : *areas);
+}
+
+bool TDM::Reload()
+{
+    bool read = true;
+    for (TDBList* list : {static_cast<TDBList*>(tvBroadcastItems_.get()), static_cast<TDBList*>(tvLocalAreaItems_.get())}) {
+        if (list->ChangesRefused())
+            continue;
+        try {
+            read = list->Reload() && read;
+        } catch (const Exception&) {
+            read = false;
+        }
+    }
+    return read;
 }
 
 TDM::~TDM()

@@ -399,6 +399,18 @@ void TWinSockVHttpClient::TcpError(TObject*, int ErrorCode)
     Fail(ErrorCode);
 }
 
+void TWinSockVHttpClient::Cancel()
+{
+    // A late notice of the dropped request no longer matches.
+    ++requestId_;
+    requestOpen_ = false;
+    window_->KillTimer(kIdleTimer);
+    ResponsePending = false;
+    Connected = false;
+    tcp_->Close();
+    ReleaseLargeBuffers();
+}
+
 void TWinSockVHttpClient::Fail(int ErrorCode)
 {
     if (!requestOpen_)

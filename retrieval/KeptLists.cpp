@@ -16,6 +16,11 @@ namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";  // with its NUL: the file's first 16 bytes
 constexpr int kSchemaVersion = 1;
+// The file's mark as the program's kept lists ("PVKL"), so that no other
+// SQLite file is ever taken for them.
+constexpr int kApplicationId = 0x50564B4C;
+constexpr const char* kApplicationIdSql = "PRAGMA application_id = 1347832652;";
+static_assert(kApplicationId == 1347832652);
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kept_list("
@@ -143,26 +148,58 @@ bool TKeptLists::open()
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    if (!file_.Open(path_, TSqliteFile::TOpenMode::ReadWriteCreate)) {
+    // A link is never followed: whatever it points at belongs to somebody else.
+    if (!file_.Open(path_, TSqliteFile::TOpenMode::ReadWriteCreateNoLink)) {
         giveUp("cannot open");
         return false;
     }
     file_.SetBusyTimeout(1000);
+    // Whose the file is, read before anything is written to it: a file of
+    // somebody else's is left as it is, byte for byte.
+    const int found = pragmaInt("PRAGMA user_version;");
+    const int id = pragmaInt("PRAGMA application_id;");
+    const int pages = pragmaInt("PRAGMA page_count;");
+    const bool fresh = pages == 0;
+    // A copy made before the files carried their id has the layout's tables.
+    const bool older = id == 0 && found == 1 && hasTable("kept_list");
+    if (found < 0 || id < 0 || pages < 0 || (!fresh && id != kApplicationId && !older)) {
+        // Nothing failed: SQLite has no words to add.
+        file_.Close();
+        giveUp("not the program's kept lists");
+        return false;
+    }
+    if (found > kSchemaVersion) {
+        giveUp("unknown layout");
+        return false;
+    }
     // A cache may lose its last write to a power cut, but never its layout:
     // write-ahead logging with normal syncs keeps a write to one sync or none.
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
-    TSqliteStatement version(file_, "PRAGMA user_version;");
-    const int found = version && version.Step() == TSqliteStatement::TStep::Row ? version.ColumnInt32(0) : -1;
-    if (found < 0 || found > kSchemaVersion) {
-        giveUp("unknown layout");
-        return false;
-    }
     if (found == 0 && !(exec(kSchema) && exec("PRAGMA user_version = 1;"))) {
         giveUp("cannot make the tables");
         return false;
     }
+    if (id != kApplicationId && !exec(kApplicationIdSql)) {
+        giveUp("cannot mark the file");
+        return false;
+    }
     return true;
+}
+
+int TKeptLists::pragmaInt(const char* Sql)
+{
+    TSqliteStatement query(file_, Sql);
+    return query && query.Step() == TSqliteStatement::TStep::Row ? query.ColumnInt32(0) : -1;
+}
+
+bool TKeptLists::hasTable(const char* Name)
+{
+    TSqliteStatement query(file_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1;");
+    if (!query)
+        return false;
+    query.BindText(1, Name);
+    return query.Step() == TSqliteStatement::TStep::Row;
 }
 
 bool TKeptLists::Usable()

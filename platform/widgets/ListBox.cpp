@@ -351,8 +351,9 @@ void TListBox::Paint()
     }
     painter->setClipping(false);
     // A ring of one pixel round the rows shows where the keyboard focus is, also while
-    // no row is selected (the selection alone looks the same with and without it).
-    if (hasFocus()) {
+    // no row is selected (the selection alone looks the same with and without it). As
+    // the style's own focus frames, it shows once the keyboard has moved the focus.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter->setPen(palette().color(QPalette::Highlight));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(area.adjusted(0, 0, -1, -1));

@@ -18,7 +18,9 @@
 //       the program showing the site's lists, or of the floor once shown.
 //   StartupBench --syncs --site HOST
 //       A first start in empty folders under strace: prints the fsync and
-//       fdatasync calls, "all Pemvik.mdb kept other".
+//       fdatasync calls, "all Pemvik.mdb kept other" (Pemvik.mdb: the file,
+//       its journal and its folder; kept: the kept lists in the cache folder;
+//       other: the window's settings and anything else, named on stderr).
 //
 // "--prepare CHANNELS" is this program's own child.
 
@@ -158,22 +160,23 @@ double timeShown(const std::string& Program, const std::string& Mode, long* Hwm 
     std::string seen;
     double ms = -1;
     pollfd p{out[0], POLLIN, 0};
+    bool ended = false;
     while (::poll(&p, 1, 120000) > 0) {
         char buffer[256];
         const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
+            ended = n == 0;
             break;
+        }
         seen.append(buffer, static_cast<std::size_t>(n));
         if (ms < 0 && seen.find("shown\n") != std::string::npos)
             ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     ::close(out[0]);
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) {
+    if (!ended)  // silent for two minutes
         ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
+    int status = 0;
+    waitpid(pid, &status, 0);
     const auto at = seen.rfind("hwm ");
     if (Hwm)
         *Hwm = at == std::string::npos ? 0 : std::atol(seen.c_str() + at + 4);
@@ -189,8 +192,10 @@ public:
         fs::remove_all(home_);
         fs::create_directories(home_ / "data");
         fs::create_directories(home_ / "cache");
+        fs::create_directories(home_ / "config");
         ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
         ::setenv("PEMVIK_LISTING_HOST", Host.c_str(), 1);
         if (!std::getenv("QT_QPA_PLATFORM"))
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -248,7 +253,8 @@ bool syncs(const std::string& Host)
         ++all;
         const auto open = line.find('<');
         const std::string file = open == std::string::npos ? "?" : line.substr(open + 1, line.find('>', open) - open - 1);
-        if (file.find("/Pemvik.mdb") != std::string::npos)
+        // The file, its journal, and the folder that holds them (synced when a journal comes and goes).
+        if (file.find("/Pemvik.mdb") != std::string::npos || file == (folders.Home() / "data" / "Pemvik").string())
             ++mdb;
         else if (file.find(folders.Home().string() + "/cache") == 0)
             ++kept;

@@ -27,7 +27,9 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(.*_bench_[A-Za-z0-9_]*\).*/\1/p')
+# Makefiles list "... name", Ninja "name: phony".
+mapfile -t targets < <(cmake --build "$build" --target help |
+  sed -n 's/^\(\.\.\. \)\{0,1\}\([A-Za-z0-9_]*_bench_[A-Za-z0-9_]*\)\(:.*\)\{0,1\}$/\2/p' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
   echo "no benchmark programs in $build (is libbenchmark-dev installed?)" >&2
   exit 1
@@ -87,7 +89,7 @@ def gb(prog, name):
         raise RuntimeError(name + ": " + ",".join(fields[9:]))
     return [float(fields[2])]
 
-def cpu(cmd, env=None):
+def cpu_seconds(cmd, env=None):
     """CPU seconds (user + system) of a whole process, from its creation to its end."""
     with open(os.devnull, "wb") as sink:
         proc = subprocess.Popen(PIN + cmd, env=env, stdout=sink, stderr=subprocess.PIPE)
@@ -234,15 +236,15 @@ if exchange and pemvik and import_floor and export_floor and any(wanted(n) for n
             shutil.copyfile(empty, os.path.join(folder, "Pemvik.mdb"))
             return folder
         def import_ours():
-            return cpu([pemvik, "--data-dir", fresh("ours"), "--import", stations])
+            return cpu_seconds([pemvik, "--data-dir", fresh("ours"), "--import", stations])
         def import_floor_side():
-            return cpu([import_floor, stations, os.path.join(fresh("floor"), "Pemvik.mdb")])
+            return cpu_seconds([import_floor, stations, os.path.join(fresh("floor"), "Pemvik.mdb")])
         pair(exchange_rows[0], "<= 1.2", import_ours, import_floor_side, "new processes")
         source = os.path.join(tmp, "source")
         ours_out, floor_out = os.path.join(tmp, "ours.json"), os.path.join(tmp, "floor.json")
         pair(exchange_rows[1], "<= 1.2",
-             lambda: cpu([pemvik, "--data-dir", source, "--export", "json", ours_out]),
-             lambda: cpu([export_floor, os.path.join(source, "Pemvik.mdb"), floor_out]), "new processes")
+             lambda: cpu_seconds([pemvik, "--data-dir", source, "--export", "json", ours_out]),
+             lambda: cpu_seconds([export_floor, os.path.join(source, "Pemvik.mdb"), floor_out]), "new processes")
         if wanted(exchange_rows[1]) and os.path.exists(ours_out) and os.path.exists(floor_out):
             with open(ours_out, "rb") as a, open(floor_out, "rb") as b:
                 if a.read() != b.read():

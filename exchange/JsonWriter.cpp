@@ -84,6 +84,10 @@ void AppendJsonString(std::string_view Text, std::string& Out)
 
 void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out)
 {
+    // Room for the whole document at once: a station takes some 330 bytes,
+    // and growing a text of many megabytes step by step copies it each time.
+    // Room never written to costs no memory.
+    Out.reserve(Out.size() + 64 + Stations.size() * 512);
     Out += "{\"format\":";
     AppendJsonString(kStationsFormatName, Out);
     Out += ",\"version\":" + std::to_string(kStationsFormatVersion) + ",\"stations\":[";

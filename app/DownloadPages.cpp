@@ -18,14 +18,32 @@ TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name)
     return page;
 }
 
+TPageControl* MakeFlatPageControl(TComponent* Owner, TControl* Parent)
+{
+    auto* pages = new TPageControl(Owner);
+    pages->SetName("PCtrl");
+    pages->SetParent(Parent);
+    pages->SetStyle(tsFlatButtons);
+    pages->SetAlign(alClient);
+    return pages;
+}
+
+TButton* MakeRefreshButton(TComponent* Owner, TControl* Box, int BoxHeight, TAnchors Anchors)
+{
+    auto* button = new TButton(Owner);
+    button->SetName("BtnRefresh");
+    button->SetParent(Box);
+    // It keeps its distance to the bottom edge, so the page frame never cuts it.
+    button->SetBounds(7, BoxHeight - 25 - 6, 83, 25);
+    button->SetCaption(Sjis("再読込"));
+    SetAnchors(button, Anchors);
+    return button;
+}
+
 TDownloadPages MakeDownloadPages(TComponent* Owner, TControl* Parent, const AnsiString& ErrorText)
 {
     TDownloadPages p{};
-    p.PCtrl = new TPageControl(Owner);
-    p.PCtrl->SetName("PCtrl");
-    p.PCtrl->SetParent(Parent);
-    p.PCtrl->SetStyle(tsFlatButtons);
-    p.PCtrl->SetAlign(alClient);
+    p.PCtrl = MakeFlatPageControl(Owner, Parent);
 
     p.TSRead = MakePage(Owner, p.PCtrl, "TSRead");
     p.PanelRead = new TPanel(Owner);

@@ -4,6 +4,7 @@
 // retry button after a failed download.
 
 #include "platform/core/AnsiStrings.h"
+#include "platform/widgets/Anchors.h"
 
 #include <initializer_list>
 
@@ -15,6 +16,7 @@ class TPageNote;
 class TPanel;
 class TTabSheet;
 
+// A download frame inherits these, made by MakeDownloadPages.
 struct TDownloadPages {
     TPageControl* PCtrl;
     TTabSheet* TSRead;
@@ -30,6 +32,13 @@ struct TDownloadPages {
 // Makes PCtrl (flat buttons, filling Parent) with the pages TSRead and TSError
 // on it, all owned by Owner. ErrorText is the caption of the error page (CP932).
 TDownloadPages MakeDownloadPages(TComponent* Owner, TControl* Parent, const AnsiString& ErrorText);
+
+// Makes a page control of flat buttons named "PCtrl", filling Parent, owned by Owner.
+TPageControl* MakeFlatPageControl(TComponent* Owner, TControl* Parent);
+
+// Makes the "再読込" button "BtnRefresh" at the bottom left of the group box Box,
+// of height BoxHeight, anchored by Anchors.
+TButton* MakeRefreshButton(TComponent* Owner, TControl* Box, int BoxHeight, TAnchors Anchors);
 
 // Makes a page with its component name on PCtrl, owned by Owner.
 TTabSheet* MakePage(TComponent* Owner, TPageControl* PCtrl, const char* Name);

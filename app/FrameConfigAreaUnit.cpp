@@ -3,9 +3,10 @@
 #include "app/CheckListFilter.h"
 #include "app/DownloadPages.h"
 #include "app/DownloadStatus.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/ReportError.h"
 #include "app/Sjis.h"
+#include "app/StationListSource.h"
 #include "retrieval/KeptLists.h"
 #include "db/DBList.h"
 #include "db/DBTvBroadcast.h"
@@ -36,42 +37,32 @@ constexpr int DefaultClientWidth = 504 - 2 * TForm::FrameWidth;
 TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
 {
     buildForm();
-    frameBroadcast_ = new TFrameConfigBroadcast(this);
+    auto stations = std::make_unique<TRegionStations>();
+    regionStations_ = stations.get();
+    frameBroadcast_ = new TFrameConfigStations(this, std::move(stations), TStationListLook::InRegionBox);
     frameBroadcast_->SetParent(GBoxCh);
     frameBroadcast_->SetAlign(alClient);
     frameBroadcast_->SetVisible(false);
-    getArea_ = new TGetTvLocalArea;
-    progress_ = new TDownloadProgress(ReadNote, getArea_->Client());
+    getArea_ = std::make_unique<TGetTvLocalArea>();
+    progress_ = std::make_unique<TDownloadProgress>(ReadNote, getArea_->Client());
     getArea_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
     getArea_->OnError = [this](TObject* Sender) { GetError(Sender); };
-    channelEvents_ = new TDBListEventRec;
+    channelEvents_ = std::make_unique<TDBListEventRec>(DM->TvBroadcastItems());
     channelEvents_->OnChange = [this](TObject* Sender, TObject* Arg) { ChannelsChanged(Sender, Arg); };
     channelEvents_->OnAdd = [](TObject*, TObject*) {};
     channelEvents_->OnDelete = [](TObject*, TObject*) {};
     channelEvents_->OnClear = [](TObject*, TObject*) {};
 }
 
-TFrameConfigArea::~TFrameConfigArea()
-{
-    delete channelEvents_;
-    delete getArea_;
-    delete frameBroadcast_;
-}
+// The notices stop first, then the clock, then the download; the station
+// frame goes with the other components.
+TFrameConfigArea::~TFrameConfigArea() = default;
 
 void TFrameConfigArea::buildForm()
 {
     SetName("FrameConfigArea");
     SetBounds(0, 0, 346, 327);
-    const TDownloadPages pages = MakeDownloadPages(this, this, Sjis("地域情報を取得できませんでした"));
-    PCtrl = pages.PCtrl;
-    TSRead = pages.TSRead;
-    PanelRead = pages.PanelRead;
-    TSError = pages.TSError;
-    Panel1 = pages.Panel1;
-    Panel2 = pages.Panel2;
-    BtnRetry = pages.BtnRetry;
-    ReadNote = pages.ReadNote;
-    ErrorNote = pages.ErrorNote;
+    static_cast<TDownloadPages&>(*this) = MakeDownloadPages(this, this, Sjis("地域情報を取得できませんでした"));
     BtnRetry->OnClick = [this](TObject* Sender) { BtnRetryClick(Sender); };
 
     TSList = MakePage(this, PCtrl, "TSList");
@@ -100,12 +91,7 @@ void TFrameConfigArea::buildForm()
     ChkLbox->OnClick = [this](TObject* Sender) { ChkLboxClick(Sender); };
     ChkLbox->OnClickCheck = [this](TObject* Sender) { ChkLboxClickCheck(Sender); };
 
-    BtnRefresh = new TButton(this);
-    BtnRefresh->SetName("BtnRefresh");
-    BtnRefresh->SetParent(GroupBox1);
-    BtnRefresh->SetBounds(7, h - 25 - 6, 83, 25);
-    BtnRefresh->SetCaption(Sjis("再読込"));
-    SetAnchors(BtnRefresh, akRight | akBottom);
+    BtnRefresh = MakeRefreshButton(this, GroupBox1, h, akRight | akBottom);
     BtnRefresh->OnClick = [this](TObject* Sender) { BtnRefreshClick(Sender); };
 
     GBoxCh = new TGroupBox(this);
@@ -172,10 +158,10 @@ void TFrameConfigArea::GetComplete(TObject* Sender)
     try {
         // All regions or none, in one transaction.
         stored->ReplaceAll(getArea_->Areas());
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // Show what is stored after all, then report.
         FillList();
-        ReportError(error);
+        ReportError(std::current_exception());
         return;
     }
     TKeptLists().KeepAreas(*stored, Now());
@@ -225,8 +211,8 @@ void TFrameConfigArea::ShowStations()
     auto* area = static_cast<TDBTvLocalAreaItem*>(ChkLbox->Objects(i));
     if (!area)
         return;
-    frameBroadcast_->Start(area->AreaStr);
-    frameBroadcast_->Reset();
+    regionStations_->SetRegion(area->AreaStr);
+    frameBroadcast_->Start();
     frameBroadcast_->SetVisible(true);
 }
 
@@ -281,7 +267,7 @@ void TFrameConfigArea::ShowStation(const TDBTvBroadcastItem* Station)
         EditFilter->SetText(AnsiString());
     // The region's stations are asked for only when another region is listed.
     if (ChkLbox->ItemIndex() != region || !frameBroadcast_->Visible() ||
-        frameBroadcast_->AreaCode != Station->AreaStr) {
+        regionStations_->Region() != Station->AreaStr) {
         ChkLbox->SetItemIndex(region);
         ShowStations();
     }

@@ -3,23 +3,23 @@
 // where at least one stored station belongs to them; the stations of the
 // selected region on the right.
 
+#include "app/DownloadPages.h"
 #include "platform/widgets/Forms.h"
+
+#include <memory>
 
 class TButton;
 class TDownloadProgress;
-class TPageNote;
 class TCheckListBox;
 class TDBTvBroadcastItem;
 class TCheckListFilter;
 class TDBListEventRec;
-class TFrameConfigBroadcast;
+class TFrameConfigStations;
 class TGetTvLocalArea;
 class TGroupBox;
-class TPageControl;
-class TPanel;
-class TTabSheet;
+class TRegionStations;
 
-class TFrameConfigArea : public TFrame {
+class TFrameConfigArea : public TFrame, public TDownloadPages {
     Q_OBJECT
 
 public:
@@ -30,15 +30,6 @@ public:
     // Shows the stored regions, or downloads them when none are stored.
     void Start();
 
-    TPageControl* PCtrl;
-    TTabSheet* TSRead;
-    TPanel* PanelRead;
-    TTabSheet* TSError;
-    TPanel* Panel1;
-    TPanel* Panel2;
-    TButton* BtnRetry;
-    TPageNote* ReadNote;
-    TPageNote* ErrorNote;
     TTabSheet* TSList;
     TGroupBox* GroupBox1;
     TCheckListFilter* EditFilter;
@@ -46,8 +37,11 @@ public:
     TButton* BtnRefresh;
     TGroupBox* GBoxCh;
 
-    TFrameConfigBroadcast* FrameBroadcast() const { return frameBroadcast_; }
-    TGetTvLocalArea* GetArea() const { return getArea_; }
+    // The stations of the selected region.
+    TFrameConfigStations* FrameBroadcast() const { return frameBroadcast_; }
+    // Their source, told the region to list (owned by the station frame).
+    TRegionStations* RegionStations() const { return regionStations_; }
+    TGetTvLocalArea* GetArea() const { return getArea_.get(); }
 
     // Selects the region of Station (a stored terrestrial channel), lists its stations when
     // they are not listed yet, and selects Station among them.
@@ -69,8 +63,9 @@ private:
     void BtnRefreshClick(TObject* Sender);
     void ChannelsChanged(TObject* Sender, TObject* Arg);
 
-    TFrameConfigBroadcast* frameBroadcast_;
-    TGetTvLocalArea* getArea_;
-    TDownloadProgress* progress_;
-    TDBListEventRec* channelEvents_;
+    TFrameConfigStations* frameBroadcast_;  // owned as a component
+    TRegionStations* regionStations_;
+    std::unique_ptr<TGetTvLocalArea> getArea_;
+    std::unique_ptr<TDownloadProgress> progress_;
+    std::unique_ptr<TDBListEventRec> channelEvents_;
 };

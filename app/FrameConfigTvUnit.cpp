@@ -2,9 +2,10 @@
 
 #include "app/DownloadPages.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
+#include "app/FrameConfigCatvUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/ReportError.h"
-#include "app/Sjis.h"
+#include "app/StationListSource.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "listview/PanelDBListTvBroadcast.h"
@@ -31,18 +32,13 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
     FrameArea->SetParent(TSLocal);
     FrameArea->SetAlign(alClient);
 
-    const auto makeFrame = [this](TTabSheet* Page, std::uint8_t Kind, const char* Name) {
-        auto* frame = new TFrameConfigBroadcastBsCs(this);
-        frame->SetParent(Page);
-        frame->SetAlign(alClient);
-        frame->Kind = Kind;
-        frame->SetName(Name);
-        return frame;
-    };
-    FrameBS = makeFrame(TSBSDigital, 1, "BS");
-    FrameCS = makeFrame(TSCs, 2, "CS");
-    FrameE2 = makeFrame(TSE2, 3, "E2");
-    FrameCatv = makeFrame(TSCatv, 4, "Catv");
+    FrameBS = makeStations(TBroadcastKind::Bs, "BS");
+    FrameCS = makeStations(TBroadcastKind::Cs, "CS");
+    FrameE2 = makeStations(TBroadcastKind::E2, "E2");
+    FrameCatv = new TFrameConfigCatv(this);
+    FrameCatv->SetParent(TSCatv);
+    FrameCatv->SetAlign(alClient);
+    FrameCatv->SetName("Catv");
 
     PanelChannels = new TPanelDBListTvBroadcast(this);
     PanelChannels->SetParent(PanelList);
@@ -56,15 +52,27 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
     layoutSplit();
 }
 
-TFrameConfigTv::~TFrameConfigTv()
+// Every part is a component of the frame, freed with it.
+TFrameConfigTv::~TFrameConfigTv() = default;
+
+TTabSheet* TFrameConfigTv::makePage(TBroadcastKind Kind, const char* Name)
 {
-    delete SplitBar;
-    delete PanelChannels;
-    delete FrameCatv;
-    delete FrameE2;
-    delete FrameCS;
-    delete FrameBS;
-    delete FrameArea;
+    TTabSheet* page = MakePage(this, PCtrl, Name);
+    page->SetCaption(KindTabCaption(Kind));
+    if (!KindInfo(Kind).Offered)
+        page->SetTabVisible(false);
+    pages_[static_cast<std::size_t>(Kind)] = page;
+    return page;
+}
+
+TFrameConfigStations* TFrameConfigTv::makeStations(TBroadcastKind Kind, const char* Name)
+{
+    auto* frame = new TFrameConfigStations(this, std::make_unique<TKindStations>(Kind), TStationListLook::OnTab);
+    frame->SetParent(Page(Kind));
+    frame->SetAlign(alClient);
+    frame->SetName(Name);
+    stationFrames_[static_cast<std::size_t>(Kind)] = frame;
+    return frame;
 }
 
 void TFrameConfigTv::buildForm()
@@ -76,18 +84,12 @@ void TFrameConfigTv::buildForm()
     PCtrl->SetParent(this);
     PCtrl->SetHeight(TabsHeight);
     PCtrl->SetAlign(alTop);
-    TSLocal = MakePage(this, PCtrl, "TSLocal");
-    TSLocal->SetCaption(Sjis("地上波放送"));
-    TSBSDigital = MakePage(this, PCtrl, "TSBSDigital");
-    TSBSDigital->SetCaption(Sjis("BSデジタル"));
-    TSCs = MakePage(this, PCtrl, "TSCs");
-    TSCs->SetCaption("CS");
-    TSE2 = MakePage(this, PCtrl, "TSE2");
-    TSE2->SetCaption(Sjis("E2byスカパー"));
-    TSCatv = MakePage(this, PCtrl, "TSCatv");
-    TSCatv->SetCaption("CATV");
-    // Cable is not offered: its tab stays hidden.
-    TSCatv->SetTabVisible(false);
+    // The captions, and which tabs are offered, come from the kind table.
+    TSLocal = makePage(TBroadcastKind::Terrestrial, "TSLocal");
+    TSBSDigital = makePage(TBroadcastKind::Bs, "TSBSDigital");
+    TSCs = makePage(TBroadcastKind::Cs, "TSCs");
+    TSE2 = makePage(TBroadcastKind::E2, "TSE2");
+    TSCatv = makePage(TBroadcastKind::Catv, "TSCatv");
     PCtrl->SetActivePage(TSLocal);
 
     PanelList = new TPanel(this);
@@ -152,35 +154,23 @@ void TFrameConfigTv::ShowStation(const TDBTvBroadcastItem* Station)
 {
     if (!Station)
         return;
-    switch (Station->ModeInt) {
-    case 0:
-        PCtrl->SetActivePage(TSLocal);
+    const auto kind = KindOfModeInt(Station->ModeInt);
+    // Cable is not offered and other numbers belong to no tab.
+    if (!kind || !KindInfo(*kind).Offered)
+        return;
+    PCtrl->SetActivePage(Page(*kind));
+    if (TFrameConfigStations* stations = stationFrames_[static_cast<std::size_t>(*kind)])
+        stations->ShowStation(Station);
+    else
         FrameArea->ShowStation(Station);
-        break;
-    case 1:
-        PCtrl->SetActivePage(TSBSDigital);
-        FrameBS->ShowStation(Station);
-        break;
-    case 2:
-        PCtrl->SetActivePage(TSCs);
-        FrameCS->ShowStation(Station);
-        break;
-    case 3:
-        PCtrl->SetActivePage(TSE2);
-        FrameE2->ShowStation(Station);
-        break;
-    default:
-        // Cable is not offered and other kinds belong to no tab.
-        break;
-    }
 }
 
 void TFrameConfigTv::DeleteStation(const TDBTvBroadcastItem* Station)
 {
     try {
         DM->TvBroadcastItems()->Remove(Station);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // The row is deleted first, so the list, the table and the ticks still agree.
-        ReportError(error);
+        ReportError(std::current_exception());
     }
 }

@@ -5,11 +5,15 @@
 // extra height between the tabs and the station list at a split the user can
 // drag.
 
+#include "db/BroadcastKind.h"
 #include "platform/widgets/Forms.h"
+
+#include <array>
 
 class TDBTvBroadcastItem;
 class TFrameConfigArea;
-class TFrameConfigBroadcastBsCs;
+class TFrameConfigCatv;
+class TFrameConfigStations;
 class TPageControl;
 class TPanel;
 class TPanelDBListTvBroadcast;
@@ -36,10 +40,13 @@ public:
     TPanel* PanelList = nullptr;
 
     TFrameConfigArea* FrameArea = nullptr;
-    TFrameConfigBroadcastBsCs* FrameBS = nullptr;
-    TFrameConfigBroadcastBsCs* FrameCS = nullptr;
-    TFrameConfigBroadcastBsCs* FrameE2 = nullptr;
-    TFrameConfigBroadcastBsCs* FrameCatv = nullptr;
+    TFrameConfigStations* FrameBS = nullptr;
+    TFrameConfigStations* FrameCS = nullptr;
+    TFrameConfigStations* FrameE2 = nullptr;
+    TFrameConfigCatv* FrameCatv = nullptr;
+
+    // The tab of a kind.
+    TTabSheet* Page(TBroadcastKind Kind) const { return pages_[static_cast<std::size_t>(Kind)]; }
     TPanelDBListTvBroadcast* PanelChannels = nullptr;
 
     // The handle on the border between the tabs and the station list.
@@ -66,9 +73,14 @@ protected:
 
 private:
     void buildForm();
+    TTabSheet* makePage(TBroadcastKind Kind, const char* Name);
+    TFrameConfigStations* makeStations(TBroadcastKind Kind, const char* Name);
     void layoutSplit();
     void SplitBarDrag(TObject* Sender, int Top);
 
+    std::array<TTabSheet*, kBroadcastKindCount> pages_{};
+    // The station list of every kind listed as a whole; nil for the others.
+    std::array<TFrameConfigStations*, kBroadcastKindCount> stationFrames_{};
     int baseHeight_ = 327;
     double split_ = 0.5;
 };

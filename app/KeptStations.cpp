@@ -22,8 +22,8 @@ TKeptStations::TKeptStations(TComponent* Owner, TTabSheet* ListPage, std::vector
     bar_->OnRemove = [](const TDBTvBroadcastItem* Station) {
         try {
             DM->TvBroadcastItems()->Remove(Station);
-        } catch (const std::exception& error) {
-            ReportError(error);
+        } catch (const std::exception&) {
+            ReportError(std::current_exception());
         }
     };
 }
@@ -44,7 +44,7 @@ void TKeptStations::placeBar(int OldHeight)
     }
 }
 
-void TKeptStations::SetList(int Kind, std::string_view AreaCode)
+void TKeptStations::SetList(TBroadcastKind Kind, std::string_view AreaCode)
 {
     history_->SetList(Kind, AreaCode);
 }

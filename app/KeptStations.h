@@ -5,6 +5,7 @@
 // stored stations that the site no longer offers, each with a button that
 // removes it, and gives the kept copy for offline use when a download fails.
 
+#include "db/BroadcastKind.h"
 #include "platform/core/AnsiStrings.h"
 
 #include <functional>
@@ -33,8 +34,8 @@ public:
     TKeptListBar* Bar() const { return bar_; }
     TStationHistory* History() const { return history_.get(); }
 
-    // The list about to be downloaded (kinds 1 to 3, or 0 with its region).
-    void SetList(int Kind, std::string_view AreaCode = {});
+    // The list about to be downloaded: its kind, and its region for a kind listed by region.
+    void SetList(TBroadcastKind Kind, std::string_view AreaCode = {});
     // A good download: keeps it, marks what changed, shows the stored stations gone.
     void Downloaded(const TDBTvBroadcastItems& Fresh);
     // A failed download: the kept copy (and the offline line), or nil when none.

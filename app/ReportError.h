@@ -8,10 +8,17 @@
 
 #include <exception>
 
-// Call only inside a catch block: without an application object the error goes on.
-inline void ReportError(const std::exception& Error)
+// Error is the error caught (std::current_exception() in its handler). Without
+// an application object it goes on to the caller; a null Error reports nothing.
+inline void ReportError(const std::exception_ptr& Error)
 {
+    if (!Error)
+        return;
     if (!Application)
-        throw;
-    Application->HandleException(StoringErrorMessage(Error));
+        std::rethrow_exception(Error);
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& error) {
+        Application->HandleException(StoringErrorMessage(error));
+    }
 }

@@ -12,8 +12,9 @@ void TStationHistory::forgetMarks()
     renamedFrom_.clear();
 }
 
-void TStationHistory::SetList(int Kind, std::string_view AreaCode)
+void TStationHistory::SetList(TBroadcastKind Kind, std::string_view AreaCode)
 {
+    kind_ = Kind;
     const std::string key = TKeptLists::StationsKey(Kind, AreaCode);
     if (key != key_)
         forgetMarks();
@@ -42,6 +43,10 @@ TDBTvBroadcastItems* TStationHistory::Offline(TDateTime& FetchedAt)
     forgetMarks();
     if (!kept_.ReadStations(key_, offline_, FetchedAt))
         return nullptr;
+    // Copies kept by earlier versions carry the BS digital kind for every
+    // satellite list; a ticked station must be stored with the list's kind.
+    for (int i = 0; i < offline_.Count(); ++i)
+        offline_.Items(i)->ModeInt = ModeIntOf(kind_);
     return &offline_;
 }
 

@@ -6,6 +6,7 @@
 // after a failed one it gives the kept copy for offline use. Nothing stored
 // is ever changed here.
 
+#include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
 #include "platform/core/DateTime.h"
 #include "retrieval/KeptLists.h"
@@ -19,9 +20,9 @@ class TStationHistory {
 public:
     explicit TStationHistory(std::string KeptFile = DefaultKeptListsPath());
 
-    // The list the next calls are about: kinds 1 to 3, or kind 0 with its region.
-    // Forgets the marks of the list before.
-    void SetList(int Kind, std::string_view AreaCode = {});
+    // The list the next calls are about: its kind, and its region for a kind
+    // listed by region. Forgets the marks of the list before.
+    void SetList(TBroadcastKind Kind, std::string_view AreaCode = {});
 
     // A good download of the list: marks what changed since the kept copy
     // (nothing when none was kept) and keeps Fresh as the new copy.
@@ -45,6 +46,7 @@ private:
 
     TKeptLists kept_;
     std::string key_;
+    TBroadcastKind kind_ = TBroadcastKind::Terrestrial;
     TDBTvBroadcastItems previous_;  // the copy the marks were made against
     TDBTvBroadcastItems offline_;
     TStationChanges changes_;

@@ -1,5 +1,6 @@
 #include "db/DBTvBroadcast.h"
 
+#include "db/BroadcastKind.h"
 #include "db/DBTvLocalArea.h"
 #include "db/DMUnit.h"
 #include "db/FolderLib.h"
@@ -59,14 +60,7 @@ void TDBTvBroadcastItem::Assign(TPersistent* Source)
 
 AnsiString TDBTvBroadcastItem::ModeName() const
 {
-    switch (ModeInt) {
-    case 0:
-        return "\x92\x6e\x8f\xe3\x94\x67";  // 地上波
-    case 1:
-        return "\x82\xbb\x82\xcc\x91\xbc";  // その他
-    default:
-        return "\x95\x73\x96\xbe";  // 不明
-    }
+    return KindColumnName(ModeInt);
 }
 
 AnsiString TDBTvBroadcastItem::AreaName() const

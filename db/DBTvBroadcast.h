@@ -14,7 +14,7 @@ public:
     std::int32_t ChannelNo = 0;
     bool Enabled = false;
     std::int32_t PageNo = 0;   // zero-based page of the listing site
-    std::int32_t ModeInt = 0;  // 0 terrestrial, 1 BS digital, 2 CS, 3 E2, 4 CATV
+    std::int32_t ModeInt = 0;  // the broadcast kind (db/BroadcastKind.h)
     AnsiString AreaStr;
     std::int32_t ExtensionIndex = 0;
     bool Extended = false;
@@ -34,7 +34,7 @@ public:
     // Copies every value from a TDBTvBroadcastItem; any other record copies nothing.
     void Assign(TPersistent* Source) override;
 
-    // "地上波" for ModeInt 0, "その他" for 1, "不明" otherwise (code page 932).
+    // The kind column's name of ModeInt (code page 932).
     AnsiString ModeName() const;
     // Name of the data module's first area with this AreaStr; empty when none.
     AnsiString AreaName() const;

@@ -1,5 +1,6 @@
 #include "exchange/JsonReader.h"
 
+#include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
 #include "exchange/JsonWriter.h"
 #include "exchange/StationTable.h"
@@ -166,9 +167,9 @@ public:
             return 0;
         }
         const QByteArray name = kind.toString().toUtf8();
-        for (int m = 0; m <= 4; ++m)
-            if (KindName(m) == std::string_view(name.constData(), static_cast<std::size_t>(name.size())))
-                return m;
+        for (const TBroadcastKindInfo& k : BroadcastKinds())
+            if (k.ExportName == std::string_view(name.constData(), static_cast<std::size_t>(name.size())))
+                return k.ModeInt;
         fail(TImportProblem::UnknownKind, "kind", name.toStdString());
         return 0;
     }

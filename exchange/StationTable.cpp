@@ -1,5 +1,6 @@
 #include "exchange/StationTable.h"
 
+#include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
 #include "platform/core/CodePage.h"
@@ -30,20 +31,7 @@ std::vector<TStationEntry> CollectStations(const TDBTvBroadcastItems& Stations, 
 
 std::string_view KindName(int ModeInt)
 {
-    switch (ModeInt) {
-    case 0:
-        return "terrestrial";
-    case 1:
-        return "bs";
-    case 2:
-        return "cs";
-    case 3:
-        return "e2";
-    case 4:
-        return "catv";
-    default:
-        return "other";
-    }
+    return KindExportName(ModeInt);
 }
 
 TExportText ExportText(std::string_view Bytes)

@@ -21,7 +21,7 @@ struct TStationEntry {
 // whose code equals the station's (as the station list shows it).
 std::vector<TStationEntry> CollectStations(const TDBTvBroadcastItems& Stations, const TDBTvLocalAreaItems& Areas);
 
-// "terrestrial", "bs", "cs", "e2", "catv" for kinds 0 to 4, "other" otherwise.
+// The export name of the kind stored as ModeInt; "other" for a number no kind has.
 std::string_view KindName(int ModeInt);
 
 // A stored text in UTF-8. Exact is false when the bytes are not code page 932

@@ -1,5 +1,6 @@
 #include "listview/PanelDBListTvBroadcast.h"
 
+#include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "listview/ListViewV.h"
@@ -103,16 +104,21 @@ void TPanelDBListTvBroadcast::MakeVisible(int Index)
 
 AnsiString TPanelDBListTvBroadcast::CountsText()
 {
-    // Kinds 0 to 3; cable is never offered, and other kinds are nobody's.
-    std::array<int, 4> counts{};
+    // The offered kinds only: cable is never offered, and other numbers are nobody's.
+    std::array<int, kBroadcastKindCount> counts{};
     TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
-    for (int i = 0; i < channels->Count(); ++i) {
-        const int kind = channels->Items(i)->ModeInt;
-        if (kind >= 0 && kind < static_cast<int>(counts.size()))
-            ++counts[static_cast<std::size_t>(kind)];
+    for (int i = 0; i < channels->Count(); ++i)
+        if (const auto kind = KindOfModeInt(channels->Items(i)->ModeInt))
+            ++counts[static_cast<std::size_t>(*kind)];
+    AnsiString text;
+    for (const TBroadcastKindInfo& k : BroadcastKinds()) {
+        if (!k.Offered)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += KindShownName(k.Kind) + " " + IntToStr(counts[static_cast<std::size_t>(k.Kind)]);
     }
-    return Utf8ToCp932Lossy("地上波 ") + IntToStr(counts[0]) + ", BS " + IntToStr(counts[1]) + ", CS " +
-           IntToStr(counts[2]) + ", E2 " + IntToStr(counts[3]);
+    return text;
 }
 
 void TPanelDBListTvBroadcast::UpdateCounts()

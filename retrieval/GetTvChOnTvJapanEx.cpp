@@ -1,5 +1,6 @@
 #include "retrieval/GetTvChOnTvJapanEx.h"
 
+#include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
 #include "net/WinSockVHttpClient.h"
 #include "retrieval/GetTvChOnTvJapanUv.h"
@@ -7,17 +8,6 @@
 #include "retrieval/ListingHost.h"
 
 #include <utility>
-
-std::string_view SiteCodeOfKind(int Kind)
-{
-    switch (Kind) {
-    case 1: return "3001";  // BS digital
-    case 2: return "1000";  // CS
-    case 3:                 // E2
-    case 4: return "3003";  // CATV: the site has no list of its own for it
-    default: return {};
-    }
-}
 
 TGetTvOnTvJapanEx::TGetTvOnTvJapanEx()
     : client_(std::make_unique<TWinSockVHttpClient>())
@@ -38,11 +28,14 @@ TGetTvOnTvJapanEx::~TGetTvOnTvJapanEx()
     client_.reset();
 }
 
-void TGetTvOnTvJapanEx::Start(int Kind)
+void TGetTvOnTvJapanEx::Start(TBroadcastKind Kind)
 {
-    const std::string_view code = SiteCodeOfKind(Kind);
-    if (!code.empty())
+    const std::string_view code = KindInfo(Kind).SiteCode;
+    // A kind listed by region has no list here: the last list is asked for again.
+    if (!code.empty()) {
         SiteCode = AnsiString(code);
+        ListKind = Kind;
+    }
     RetryCount = 0;
     PageIndex = 0;
     Request();
@@ -56,8 +49,7 @@ void TGetTvOnTvJapanEx::Request()
 
 bool TGetTvOnTvJapanEx::Parse(const AnsiString& Body)
 {
-    // Every kind is cut as BS digital; the frame sets its own kind afterwards.
-    return CutStationPage(Body, *channels_, 1, kSatelliteGenre);
+    return CutStationPage(Body, *channels_, ModeIntOf(ListKind), kSatelliteGenre);
 }
 
 void TGetTvOnTvJapanEx::Retry()

@@ -3,6 +3,7 @@
 // broadcasting (BS digital, CS, E2) from the listing site's programme grid
 // page, asked for with a fixed site code per kind.
 
+#include "db/BroadcastKind.h"
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/NotifyEvent.h"
 #include "platform/core/Persistent.h"
@@ -18,10 +19,6 @@ class TWinSockVHttpClient;
 // "BSデジタル" in code page 932: the genre of every station cut here.
 inline constexpr std::string_view kSatelliteGenre = "\x42\x53\x83\x66\x83\x57\x83\x5E\x83\x8B";
 
-// The site code of a broadcast kind (1 BS digital, 2 CS, 3 E2, 4 CATV);
-// empty for any other kind.
-std::string_view SiteCodeOfKind(int Kind);
-
 class TGetTvOnTvJapanEx : public TObject {
 public:
     TGetTvOnTvJapanEx();
@@ -31,7 +28,9 @@ public:
     // The stations of the last page cut; never stored.
     TDBTvBroadcastItems* Channels() const { return channels_.get(); }
 
-    AnsiString SiteCode;  // sent as "tikicd"; kept by a start with an unknown kind
+    AnsiString SiteCode;  // sent as "tikicd"; kept by a start with a kind listed by region
+    // The kind of the stations cut, the kind of SiteCode; BS digital before any start.
+    TBroadcastKind ListKind = TBroadcastKind::Bs;
     int PageIndex = 0;    // zero-based page; the request sends PageIndex + 1
     int RetryCount = 0;   // retries made since Start
 
@@ -51,7 +50,7 @@ public:
     std::string ErrorText;
 
     // Asks for the stations of broadcast kind Kind; returns at once.
-    void Start(int Kind);
+    void Start(TBroadcastKind Kind);
     void Request();
     // Cuts the stations of Body into Channels; true when there is at least one.
     bool Parse(const AnsiString& Body);

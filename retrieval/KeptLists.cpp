@@ -137,10 +137,10 @@ TKeptLists::~TKeptLists()
     sqlite3_close(db_);
 }
 
-std::string TKeptLists::StationsKey(int Kind, std::string_view AreaCode)
+std::string TKeptLists::StationsKey(TBroadcastKind Kind, std::string_view AreaCode)
 {
-    std::string key = "stations:" + std::to_string(Kind);
-    if (Kind == 0) {
+    std::string key = "stations:" + std::to_string(ModeIntOf(Kind));
+    if (KindInfo(Kind).SiteCode.empty()) {
         key += ':';
         key += AreaCode;
     }

@@ -7,6 +7,7 @@
 // that cannot be read or written is left alone: the calls answer false, one
 // warning goes to the log, and nothing else happens.
 
+#include "db/BroadcastKind.h"
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/DateTime.h"
 
@@ -31,9 +32,9 @@ public:
     TKeptLists(const TKeptLists&) = delete;
     TKeptLists& operator=(const TKeptLists&) = delete;
 
-    // The key of the stations of one kind (1 BS digital, 2 CS, 3 E2), or of
-    // the terrestrial stations (kind 0) of the region AreaCode.
-    static std::string StationsKey(int Kind, std::string_view AreaCode = {});
+    // The key of the stations of one kind, or, for a kind listed by region, of
+    // its stations in the region AreaCode.
+    static std::string StationsKey(TBroadcastKind Kind, std::string_view AreaCode = {});
 
     // Replaces the kept copy as a whole, in one transaction; false when the
     // cache is not usable (the old copy then stays as it was).

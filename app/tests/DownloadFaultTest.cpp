@@ -6,9 +6,9 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
+#include "app/StationListSource.h"
 #include "app/Sjis.h"
 #include "app/tests/support/AppTest.h"
 #include "net/WinSockVHttpClient.h"
@@ -51,7 +51,7 @@ bool setIdleTimeout(Client& C, int Milliseconds)
 class DownloadFaults : public AppTest {
 protected:
     TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigBroadcast* stations() const { return area()->FrameBroadcast(); }
+    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
 
     void openWithRegions()
     {
@@ -145,8 +145,8 @@ TEST_F(DownloadFaults, EndlessAnswerEndsAtTheRetrieversCap)
 {
     makeWindow();
     EXPECT_EQ(area()->GetArea()->Client()->MaxResponseSize, kMaxListingPageSize);
-    EXPECT_EQ(stations()->GetChannels()->Client()->MaxResponseSize, kMaxListingPageSize);
-    EXPECT_EQ(frame()->FrameBS->GetChannels()->Client()->MaxResponseSize, kMaxListingPageSize);
+    EXPECT_EQ(stations()->Source()->Client()->MaxResponseSize, kMaxListingPageSize);
+    EXPECT_EQ(frame()->FrameBS->Source()->Client()->MaxResponseSize, kMaxListingPageSize);
     site->control("endless=1");
     show();
     PUMP_UNTIL(isShown(area()->TSError));
@@ -180,7 +180,7 @@ TEST_F(DownloadFaults, ImmediateConnectFailureEndsOnTheErrorPage)
     PUMP_UNTIL(isShown(stations()->TSError));
     testsupport::pumpFor(300ms);
     EXPECT_TRUE(isShown(stations()->TSError));
-    EXPECT_EQ(stations()->GetChannels()->RetryCount, kMaxRetries);
+    EXPECT_EQ(area()->RegionStations()->GetRetriever()->RetryCount, kMaxRetries);
 }
 
 // A refused host setting sends nothing and ends on the error page at once.
@@ -205,9 +205,9 @@ TEST_F(DownloadFaults, SilentServerEndsInTheErrorPageAndRetrySucceeds)
     makeWindow();
     // Every client of the window, so that no download waits the default time.
     bool settable = setIdleTimeout(*area()->GetArea()->Client(), 400);
-    settable = setIdleTimeout(*stations()->GetChannels()->Client(), 400) && settable;
-    for (TFrameConfigBroadcastBsCs* f : {frame()->FrameBS, frame()->FrameCS, frame()->FrameE2, frame()->FrameCatv})
-        settable = setIdleTimeout(*f->GetChannels()->Client(), 400) && settable;
+    settable = setIdleTimeout(*stations()->Source()->Client(), 400) && settable;
+    for (TFrameConfigStations* f : {frame()->FrameBS, frame()->FrameCS, frame()->FrameE2})
+        settable = setIdleTimeout(*f->Source()->Client(), 400) && settable;
     if (!settable)
         GTEST_SKIP() << "TWinSockVHttpClient has no IdleTimeoutMs member yet: this test runs once the "
                         "client's idle time-out is merged";
@@ -226,11 +226,11 @@ TEST_F(DownloadFaults, SilentServerEndsInTheErrorPageAndRetrySucceeds)
     site->control("stall_mid_body=1");
     clickText(area()->ChkLbox, 4);
     PUMP_UNTIL(isShown(stations()->TSError));
-    EXPECT_EQ(stations()->GetChannels()->ErrorCode, kHttpErrorTimedOut);
+    EXPECT_EQ(stations()->Source()->ErrorCode(), kHttpErrorTimedOut);
     site->control(kHealthy);
     clickButton(stations()->BtnRetry);
     PUMP_UNTIL(isShown(stations()->TSList));
-    EXPECT_EQ(texts(stations()->ChkLboxBroadcast), dumpedStationNames(dumpedAreas().at(4).areaStr));
+    EXPECT_EQ(texts(stations()->ChkLbox), dumpedStationNames(dumpedAreas().at(4).areaStr));
 }
 
 // --- Redirects -----------------------------------------------------------------
@@ -261,7 +261,7 @@ TEST_F(DownloadFaults, RedirectChainIsFollowedToThePage)
             EXPECT_EQ(texts(area()->ChkLbox), dumpedNames());
             clickText(area()->ChkLbox, 0);
             PUMP_UNTIL(!isShown(stations()->TSRead));
-            EXPECT_EQ(texts(stations()->ChkLboxBroadcast), dumpedStationNames(dumpedAreas().at(0).areaStr));
+            EXPECT_EQ(texts(stations()->ChkLbox), dumpedStationNames(dumpedAreas().at(0).areaStr));
         }
         closeWindow();
         exec("DELETE FROM TVLocalArea; DELETE FROM TVChannel;");

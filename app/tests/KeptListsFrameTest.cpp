@@ -3,8 +3,7 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/KeptListBar.h"
 #include "app/KeptStations.h"
@@ -21,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 using namespace apptest;
 
@@ -28,7 +28,7 @@ namespace {
 
 class KeptListsFrame : public AppTest {
 protected:
-    TFrameConfigBroadcastBsCs* bs() const { return frame()->FrameBS; }
+    TFrameConfigStations* bs() const { return frame()->FrameBS; }
     TKeptListBar* bar() const { return bs()->Kept()->Bar(); }
     std::string keptFile() const { return (cache.path() / "Pemvik" / "KeptLists.sqlite").string(); }
 
@@ -50,14 +50,23 @@ TEST_F(KeptListsFrame, AGoodDownloadIsKeptAndStandsInWhenTheSiteIsDown)
     openAndWaitForBs();
     ASSERT_TRUE(isShown(bs()->TSList));
     EXPECT_FALSE(bar()->Visible()) << "nothing to tell after a first download";
-    // The region list downloads alongside; a busy machine may finish it last.
-    PUMP_UNTIL(isShown(frame()->FrameArea->TSList));
+    // The other lists download alongside; a busy machine may finish them last.
+    PUMP_UNTIL(isShown(frame()->FrameArea->TSList) && isShown(frame()->FrameCS->TSList) &&
+               isShown(frame()->FrameE2->TSList));
     {
         TKeptLists kept(keptFile());
         TDBTvBroadcastItems back;
         TDateTime at = 0;
-        ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(1), back, at));
+        ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(TBroadcastKind::Bs), back, at));
         EXPECT_EQ(back.Count(), static_cast<int>(names.size()));
+        // Every list is kept with its own kind.
+        for (const auto& [kind, modeInt] : {std::pair{TBroadcastKind::Bs, 1}, std::pair{TBroadcastKind::Cs, 2},
+                                            std::pair{TBroadcastKind::E2, 3}}) {
+            ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(kind), back, at)) << modeInt;
+            ASSERT_GT(back.Count(), 0);
+            for (int i = 0; i < back.Count(); ++i)
+                EXPECT_EQ(back.Items(i)->ModeInt, modeInt);
+        }
         TDBTvLocalAreaItems areas;
         EXPECT_TRUE(kept.ReadAreas(areas, at)) << "the region list is kept too";
     }

@@ -6,9 +6,9 @@
 #include "app/CheckListTools.h"
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
+#include "app/StationListSource.h"
 #include "app/Sjis.h"
 #include "app/tests/support/AppTest.h"
 #include "db/DBTvBroadcast.h"
@@ -88,8 +88,8 @@ void PrintTo(const FocusCase& c, std::ostream* os)
 class ListTools : public AppTest {
 protected:
     TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigBroadcast* stations() const { return area()->FrameBroadcast(); }
-    TFrameConfigBroadcastBsCs* bs() const { return frame()->FrameBS; }
+    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
+    TFrameConfigStations* bs() const { return frame()->FrameBS; }
 
     void openAll()
     {
@@ -142,7 +142,7 @@ TEST_P(FocusByTab, ATabThenAToggleStoresWhatTheTickShows)
         break;
     case Kind::Terrestrial:
         selectRegion(1);
-        list = stations()->ChkLboxBroadcast;
+        list = stations()->ChkLbox;
         filter = stations()->EditFilter;
         break;
     case Kind::BS:
@@ -167,7 +167,7 @@ TEST_P(FocusByTab, ATabThenAToggleStoresWhatTheTickShows)
         EXPECT_FALSE(list->Checked(0));
         PUMP_UNTIL(isShown(stations()->TSList));
         EXPECT_GT(site->requests(), requests);
-        EXPECT_EQ(stations()->AreaCode, dumpedAreas().at(0).areaStr);
+        EXPECT_EQ(stations()->Source()->Region(), dumpedAreas().at(0).areaStr);
         EXPECT_TRUE(sql("SELECT * FROM TVChannel").empty());
         return;
     }
@@ -216,7 +216,7 @@ TEST_F(ListTools, TheFilterFoldsWidthKanaAndCaseAndEscapeClearsIt)
 {
     openAll();
     showTab(frame()->TSCs);
-    TFrameConfigBroadcastBsCs* cs = frame()->FrameCS;
+    TFrameConfigStations* cs = frame()->FrameCS;
     const int all = cs->ChkLbox->Count();
     // The CS list holds "チャンネル" in full-width katakana and "ﾁｬﾝﾈﾙ" in half-width.
     std::vector<std::string> expected;
@@ -328,7 +328,7 @@ TEST_F(ListTools, CountsFollowTicksFiltersAndDeletesElsewhere)
 {
     openAll();
     selectRegion(0);
-    TCheckListBox* list = stations()->ChkLboxBroadcast;
+    TCheckListBox* list = stations()->ChkLbox;
     TCheckListTools* tools = stations()->Tools;
     const std::string all = std::to_string(list->Count());
     EXPECT_EQ(countText(tools), "0 / " + all + " 局を選択");
@@ -354,7 +354,7 @@ TEST_F(ListTools, TheRegionColumnGrowsWithTheWindowUpToItsLongestName)
     TGroupBox* column = area()->GroupBox1;
     TCheckListBox* regions = area()->ChkLbox;
     const QSize initial = form->size();
-    const int stationListWidth = stations()->ChkLboxBroadcast->Width();
+    const int stationListWidth = stations()->ChkLbox->Width();
     EXPECT_EQ(column->Width(), 97);
     EXPECT_EQ(area()->GBoxCh->Left(), 100);
 
@@ -368,7 +368,7 @@ TEST_F(ListTools, TheRegionColumnGrowsWithTheWindowUpToItsLongestName)
     EXPECT_EQ(area()->GBoxCh->geometry().right(), area()->TSList->width() - 1);
     EXPECT_EQ(regions->Width(), column->Width() - 12);
     // The station list fills its box as well.
-    EXPECT_EQ(stations()->ChkLboxBroadcast->Width(), stationListWidth + 10);
+    EXPECT_EQ(stations()->ChkLbox->Width(), stationListWidth + 10);
 
     // Far wider: the column stops where the longest name fits.
     resizeTo(initial + QSize(1200, 80));
@@ -385,7 +385,7 @@ TEST_F(ListTools, TheRegionColumnGrowsWithTheWindowUpToItsLongestName)
     resizeTo(initial);
     EXPECT_EQ(column->Width(), 97);
     EXPECT_EQ(area()->GBoxCh->Left(), 100);
-    EXPECT_EQ(stations()->ChkLboxBroadcast->Width(), stationListWidth);
+    EXPECT_EQ(stations()->ChkLbox->Width(), stationListWidth);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
+#include "app/FrameConfigCatvUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/Sjis.h"
+#include "app/StationListSource.h"
 #include "app/tests/support/AppTest.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/CheckLst.h"
@@ -24,15 +26,16 @@ namespace {
 
 struct Service {
     const char* name;
-    int kind;
+    TBroadcastKind kind;
+    int modeInt;  // stored
     const char* tikicd;
-    TFrameConfigBroadcastBsCs* TFrameConfigTv::*frame;
+    TFrameConfigStations* TFrameConfigTv::*frame;
 };
 
 const Service services[] = {
-    {"BS", 1, "3001", &TFrameConfigTv::FrameBS},
-    {"CS", 2, "1000", &TFrameConfigTv::FrameCS},
-    {"E2", 3, "3003", &TFrameConfigTv::FrameE2},
+    {"BS", TBroadcastKind::Bs, 1, "3001", &TFrameConfigTv::FrameBS},
+    {"CS", TBroadcastKind::Cs, 2, "1000", &TFrameConfigTv::FrameCS},
+    {"E2", TBroadcastKind::E2, 3, "3003", &TFrameConfigTv::FrameE2},
 };
 
 int count(const std::string& text, const std::string& what)
@@ -45,7 +48,7 @@ int count(const std::string& text, const std::string& what)
 
 class Satellite : public AppTest {
 protected:
-    TFrameConfigBroadcastBsCs* of(const Service& s) const { return frame()->*s.frame; }
+    TFrameConfigStations* of(const Service& s) const { return frame()->*s.frame; }
 
     void openWithLists()
     {
@@ -67,7 +70,7 @@ TEST_F(Satellite, AllThreeListsAreAskedForAtOnceAndShown)
     for (const Service& s : services) {
         EXPECT_EQ(count(heads, std::string("tikicd=") + s.tikicd + "&"), 1) << s.name;
         EXPECT_EQ(texts(of(s)->ChkLbox), dumpedStationNames(s.tikicd)) << s.name;
-        EXPECT_EQ(of(s)->Kind, s.kind);
+        EXPECT_EQ(of(s)->Source()->Kind(), s.kind);
         EXPECT_EQ(of(s)->Name(), s.name);
     }
 }
@@ -84,7 +87,7 @@ TEST_F(Satellite, ATickStoresTheStationWithItsKind)
         const auto stored = sql("SELECT Name, ModeInt, GenreName FROM TVChannel ORDER BY rowid");
         ASSERT_EQ(stored.size(), static_cast<size_t>(rows)) << s.name;
         EXPECT_EQ(stored.back(), (std::vector<std::string>{Cp932ToUtf8Lossy(list->Strings(1)),
-                                                           std::to_string(s.kind), "BSデジタル"}))
+                                                           std::to_string(s.modeInt), "BSデジタル"}))
             << s.name;
         EXPECT_EQ(channelRows(), rows);
     }
@@ -140,8 +143,7 @@ TEST_F(Satellite, CableIsNeverOfferedAndItsPageAndTheRefreshButtonDoNothing)
     openWithLists();
     EXPECT_EQ(frame()->PCtrl->VisibleTabs(),
               (std::vector<AnsiString>{Sjis("地上波放送"), Sjis("BSデジタル"), "CS", Sjis("E2byスカパー")}));
-    TFrameConfigBroadcastBsCs* catv = frame()->FrameCatv;
-    EXPECT_EQ(catv->Kind, 4);
+    TFrameConfigCatv* catv = frame()->FrameCatv;
     EXPECT_TRUE(isShown(catv->TSZip));
     EXPECT_EQ(catv->Label1->Caption(), Sjis("郵便番号を入力してください"));
 

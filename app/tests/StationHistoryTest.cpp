@@ -61,7 +61,7 @@ TEST_F(StationHistoryTest, MarksWhatChangedSinceTheKeptCopy)
 
     {
         TStationHistory history(file);
-        history.SetList(1);
+        history.SetList(TBroadcastKind::Bs);
         history.Downloaded(first, 1.0);
         for (int i = 0; i < first.Count(); ++i) {
             EXPECT_FALSE(history.IsNew(i)) << "nothing kept before: nothing is new";
@@ -71,7 +71,7 @@ TEST_F(StationHistoryTest, MarksWhatChangedSinceTheKeptCopy)
     }
     // The next run downloads the changed list.
     TStationHistory history(file);
-    history.SetList(1);
+    history.SetList(TBroadcastKind::Bs);
     history.Downloaded(second, 2.0);
     std::vector<bool> isNew;
     for (int i = 0; i < second.Count(); ++i)
@@ -84,7 +84,7 @@ TEST_F(StationHistoryTest, MarksWhatChangedSinceTheKeptCopy)
     EXPECT_EQ(names(history.GoneButStored(stored)), (std::vector<std::string>{"BS Old", "BS Gone"}));
 
     // Another list forgets the marks.
-    history.SetList(2);
+    history.SetList(TBroadcastKind::Cs);
     EXPECT_FALSE(history.IsNew(3));
     EXPECT_TRUE(history.GoneButStored(stored).empty());
 }
@@ -96,20 +96,36 @@ TEST_F(StationHistoryTest, OfflineGivesTheLastGoodCopyOfThatList)
     fill(tokyo, {{"NHK", 1}});
     TStationHistory history(file);
     TDateTime at = 0;
-    history.SetList(1);
+    history.SetList(TBroadcastKind::Bs);
     EXPECT_EQ(history.Offline(at), nullptr) << "nothing kept yet";
     history.Downloaded(bs, 3.25);
-    history.SetList(0, "008");
+    history.SetList(TBroadcastKind::Terrestrial, "008");
     history.Downloaded(tokyo, 4.0);
 
-    history.SetList(1);
+    history.SetList(TBroadcastKind::Bs);
     const TDBTvBroadcastItems* kept = history.Offline(at);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(at, 3.25);
     ASSERT_EQ(kept->Count(), 2);
     EXPECT_EQ(kept->Items(1)->Name, "BS Kept");
-    history.SetList(0, "009");
+    history.SetList(TBroadcastKind::Terrestrial, "009");
     EXPECT_EQ(history.Offline(at), nullptr) << "another region has no copy";
+}
+
+TEST_F(StationHistoryTest, TheOfflineCopyCarriesItsListsKindAlsoFromAnOldFile)
+{
+    // Earlier versions kept every satellite list with the BS digital kind (1).
+    TDBTvBroadcastItems old;
+    fill(old, {{"CS One", 250}, {"CS Two", 251}});
+    ASSERT_TRUE(TKeptLists(file).KeepStations(TKeptLists::StationsKey(TBroadcastKind::Cs), old, 2.0));
+    TStationHistory history(file);
+    history.SetList(TBroadcastKind::Cs);
+    TDateTime at = 0;
+    const TDBTvBroadcastItems* kept = history.Offline(at);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->Count(), 2);
+    for (int i = 0; i < kept->Count(); ++i)
+        EXPECT_EQ(kept->Items(i)->ModeInt, 2);
 }
 
 TEST_F(StationHistoryTest, AnUnusableCacheOnlyLosesTheExtras)
@@ -119,7 +135,7 @@ TEST_F(StationHistoryTest, AnUnusableCacheOnlyLosesTheExtras)
     TDBTvBroadcastItems bs, stored;
     fill(bs, {{"NHK BS1", 101}});
     TDateTime at = 0;
-    history.SetList(1);
+    history.SetList(TBroadcastKind::Bs);
     history.Downloaded(bs, 1.0);
     EXPECT_FALSE(history.IsNew(0));
     EXPECT_EQ(history.Offline(at), nullptr);

@@ -4,8 +4,9 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
+#include "app/StationListSource.h"
 #include "app/Sjis.h"
 #include "app/tests/support/AppTest.h"
 #include "listview/ListViewV.h"
@@ -25,7 +26,7 @@ namespace {
 class Terrestrial : public AppTest {
 protected:
     TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigBroadcast* stations() const { return area()->FrameBroadcast(); }
+    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
 
     // Opens the window and waits for the regions.
     void openWithRegions()
@@ -93,7 +94,7 @@ TEST_F(Terrestrial, TickStoresTheStationAndTicksItsRegion)
     EXPECT_TRUE(isShown(stations()->TSRead));
     PUMP_UNTIL(isShown(stations()->TSList));
 
-    TCheckListBox* list = stations()->ChkLboxBroadcast;
+    TCheckListBox* list = stations()->ChkLbox;
     EXPECT_EQ(texts(list), dumpedStationNames(areaStr));
     ASSERT_GE(list->Count(), 2);
     EXPECT_FALSE(regions->Checked(region));
@@ -129,7 +130,7 @@ TEST_F(Terrestrial, ARegionsOwnBoxLeavesItsTickAsItWas)
 {
     openWithRegions();
     selectRegion(0);
-    clickBox(stations()->ChkLboxBroadcast, 0);
+    clickBox(stations()->ChkLbox, 0);
     TCheckListBox* regions = area()->ChkLbox;
     ASSERT_TRUE(regions->Checked(0));
     const auto before = ticks(regions);
@@ -143,7 +144,7 @@ TEST_F(Terrestrial, ARegionsOwnBoxLeavesItsTickAsItWas)
     EXPECT_EQ(sql("SELECT * FROM TVChannel"), storedBefore);
     // Clicking region 3 chose it: its stations are being read.
     PUMP_UNTIL(isShown(stations()->TSList));
-    EXPECT_EQ(stations()->AreaCode, dumpedAreas().at(3).areaStr);
+    EXPECT_EQ(stations()->Source()->Region(), dumpedAreas().at(3).areaStr);
 }
 
 TEST_F(Terrestrial, ClickingTheSelectedRegionAgainReloadsItsStations)
@@ -164,18 +165,18 @@ TEST_F(Terrestrial, ClickingTheSelectedRegionAgainReloadsItsStations)
     EXPECT_TRUE(isShown(stations()->TSRead));
     PUMP_UNTIL(isShown(stations()->TSList));
     EXPECT_EQ(asked(), 2 * before);
-    EXPECT_EQ(texts(stations()->ChkLboxBroadcast), dumpedStationNames(areaStr));
+    EXPECT_EQ(texts(stations()->ChkLbox), dumpedStationNames(areaStr));
 }
 
 TEST_F(Terrestrial, StoredStationsComeUpTickedUnderEveryRegion)
 {
     openWithRegions();
     selectRegion(1);
-    clickBox(stations()->ChkLboxBroadcast, 0);
+    clickBox(stations()->ChkLbox, 0);
     selectRegion(4);
     selectRegion(1);
-    EXPECT_TRUE(stations()->ChkLboxBroadcast->Checked(0));
-    const auto stationTicks = ticks(stations()->ChkLboxBroadcast);
+    EXPECT_TRUE(stations()->ChkLbox->Checked(0));
+    const auto stationTicks = ticks(stations()->ChkLbox);
     EXPECT_EQ(std::count(stationTicks.begin(), stationTicks.end(), true), 1);
 }
 
@@ -202,15 +203,15 @@ TEST_F(Terrestrial, FailedDownloadsShowTheErrorPageAndRetrySucceeds)
     healSite();
     clickButton(stations()->BtnRetry);
     PUMP_UNTIL(isShown(stations()->TSList));
-    EXPECT_EQ(texts(stations()->ChkLboxBroadcast), dumpedStationNames(dumpedAreas().at(5).areaStr));
+    EXPECT_EQ(texts(stations()->ChkLbox), dumpedStationNames(dumpedAreas().at(5).areaStr));
 }
 
 TEST_F(Terrestrial, SecondStartShowsStoredRegionsAndStationsWithoutAsking)
 {
     openWithRegions();
     selectRegion(0);
-    clickBox(stations()->ChkLboxBroadcast, 0);
-    clickBox(stations()->ChkLboxBroadcast, 1);
+    clickBox(stations()->ChkLbox, 0);
+    clickBox(stations()->ChkLbox, 1);
     closeWindow();
 
     site->reset();

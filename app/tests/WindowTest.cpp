@@ -5,8 +5,7 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/WindowSettings.h"
 #include "app/tests/support/AppTest.h"
@@ -45,7 +44,7 @@ using Layout = std::map<std::string, QRect>;
 class Window : public AppTest {
 protected:
     TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigBroadcast* stations() const { return area()->FrameBroadcast(); }
+    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
     TPanelDBListTvBroadcast* panel() const { return frame()->PanelChannels; }
     TListViewVListBox* rowsBox() const { return panel()->ListView->ListBox; }
 
@@ -247,12 +246,12 @@ TEST_F(Window, CountsPerKindFollowTicksUnticksAndDeletesFromThePanel)
     openWithLists();
     EXPECT_EQ(counts(), "登録済み: 地上波 0, BS 0, CS 0, E2 0");
     selectRegion(1);
-    clickBox(stations()->ChkLboxBroadcast, 0);
-    clickBox(stations()->ChkLboxBroadcast, 1);
+    clickBox(stations()->ChkLbox, 0);
+    clickBox(stations()->ChkLbox, 1);
     clickBox(frame()->FrameBS->ChkLbox, 2);
     clickBox(frame()->FrameE2->ChkLbox, 0);
     EXPECT_EQ(counts(), "登録済み: 地上波 2, BS 1, CS 0, E2 1");
-    clickBox(stations()->ChkLboxBroadcast, 0);
+    clickBox(stations()->ChkLbox, 0);
     EXPECT_EQ(counts(), "登録済み: 地上波 1, BS 1, CS 0, E2 1");
     ASSERT_EQ(channelRows(), 3);
     // The BS station, deleted from the panel.
@@ -266,7 +265,7 @@ TEST_F(Window, DeleteInThePanelRemovesTheStationAndClearsItsTick)
 {
     openWithLists();
     selectRegion(2);
-    TCheckListBox* terrestrial = stations()->ChkLboxBroadcast;
+    TCheckListBox* terrestrial = stations()->ChkLbox;
     TCheckListBox* bs = frame()->FrameBS->ChkLbox;
     clickBox(terrestrial, 1);
     clickBox(bs, 3);
@@ -299,8 +298,8 @@ TEST_F(Window, DoubleClickInThePanelShowsTheStationOnItsTab)
 {
     openWithLists();
     selectRegion(2);
-    clickBox(stations()->ChkLboxBroadcast, 1);
-    const AnsiString terrestrialName = stations()->ChkLboxBroadcast->Strings(1);
+    clickBox(stations()->ChkLbox, 1);
+    const AnsiString terrestrialName = stations()->ChkLbox->Strings(1);
     frame()->PCtrl->SetActivePage(frame()->TSE2);
     clickBox(frame()->FrameE2->ChkLbox, 4);
     const AnsiString e2Name = frame()->FrameE2->ChkLbox->Strings(4);
@@ -315,9 +314,9 @@ TEST_F(Window, DoubleClickInThePanelShowsTheStationOnItsTab)
     EXPECT_EQ(frame()->PCtrl->ActivePage(), frame()->TSLocal);
     EXPECT_EQ(area()->ChkLbox->ItemIndex(), 2);
     PUMP_UNTIL(isShown(stations()->TSList));
-    EXPECT_EQ(stations()->ChkLboxBroadcast->ItemIndex(), 1);
-    EXPECT_EQ(stations()->ChkLboxBroadcast->Strings(1), terrestrialName);
-    EXPECT_TRUE(stations()->ChkLboxBroadcast->Checked(1));
+    EXPECT_EQ(stations()->ChkLbox->ItemIndex(), 1);
+    EXPECT_EQ(stations()->ChkLbox->Strings(1), terrestrialName);
+    EXPECT_TRUE(stations()->ChkLbox->Checked(1));
 
     // Row 1: the E2 station, on a list that is there already.
     QTest::mouseDClick(rowsBox(), Qt::LeftButton, {}, rowCentre(1));

@@ -8,8 +8,7 @@
 #include "app/CheckListFilter.h"
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
-#include "app/FrameConfigBroadcastUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "platform/async/SocketLibrary.h"
 #include "platform/widgets/Application.h"
@@ -83,10 +82,10 @@ int main(int argc, char** argv)
         f->PCtrl->SetActivePage(f->TSLocal);
         QTest::qWait(50);
         select(f->FrameArea->ChkLbox, 1);
-        TFrameConfigBroadcast* stations = f->FrameArea->FrameBroadcast();
+        TFrameConfigStations* stations = f->FrameArea->FrameBroadcast();
         if (waitFor([&] { return shown(stations->TSList); })) {
-            tick(stations->ChkLboxBroadcast, 0);
-            tick(stations->ChkLboxBroadcast, 1);
+            tick(stations->ChkLbox, 0);
+            tick(stations->ChkLbox, 1);
             // Half-width letters find the full-width names.
             QTest::keyClicks(stations->EditFilter->LineEdit(), QStringLiteral("nhk"));
             QTest::qWait(300);  // let the window manager-less display settle

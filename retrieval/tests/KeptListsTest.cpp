@@ -90,20 +90,20 @@ TEST(KeptLists, StationListsComeBackAsKept)
     const TDateTime when = EncodeDateTime(2026, 12, 14, 21, 3, 0);
     {
         TKeptLists kept(file);
-        ASSERT_TRUE(kept.KeepStations(TKeptLists::StationsKey(1), bs, when));
-        ASSERT_TRUE(kept.KeepStations(TKeptLists::StationsKey(2), cs, when + 1));
+        ASSERT_TRUE(kept.KeepStations(TKeptLists::StationsKey(TBroadcastKind::Bs), bs, when));
+        ASSERT_TRUE(kept.KeepStations(TKeptLists::StationsKey(TBroadcastKind::Cs), cs, when + 1));
     }
     // Another run reads them back.
     TKeptLists kept(file);
     TDBTvBroadcastItems back;
     TDateTime at = 0;
-    ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(1), back, at));
+    ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(TBroadcastKind::Bs), back, at));
     EXPECT_EQ(at, when);
     expectSameStations(bs, back);
-    ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(2), back, at));
+    ASSERT_TRUE(kept.ReadStations(TKeptLists::StationsKey(TBroadcastKind::Cs), back, at));
     EXPECT_EQ(at, when + 1);
     expectSameStations(cs, back);
-    EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(3), back, at)) << "nothing kept for E2";
+    EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(TBroadcastKind::E2), back, at)) << "nothing kept for E2";
     EXPECT_EQ(back.Count(), 0);
 }
 
@@ -111,7 +111,7 @@ TEST(KeptLists, ANewCopyReplacesTheOldAsAWhole)
 {
     TempDir dir;
     TKeptLists kept((dir.path() / "k.sqlite").string());
-    const std::string key = TKeptLists::StationsKey(0, "008");
+    const std::string key = TKeptLists::StationsKey(TBroadcastKind::Terrestrial, "008");
     TDBTvBroadcastItems first, second, back;
     fillStations(first, 12, 0);
     fillStations(second, 4, 0);
@@ -122,7 +122,7 @@ TEST(KeptLists, ANewCopyReplacesTheOldAsAWhole)
     EXPECT_EQ(at, 2.0);
     expectSameStations(second, back);
     // Regions of another area are kept apart.
-    EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(0, "009"), back, at));
+    EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(TBroadcastKind::Terrestrial, "009"), back, at));
 }
 
 TEST(KeptLists, AreasComeBackInOrder)
@@ -167,9 +167,9 @@ TEST(KeptLists, AnUnusableCacheIsLeftAlone)
         fillStations(stations, 3, 1);
         TDBTvLocalAreaItems areas;
         TDateTime at = 0;
-        EXPECT_FALSE(kept.KeepStations(TKeptLists::StationsKey(1), stations, 1.0));
+        EXPECT_FALSE(kept.KeepStations(TKeptLists::StationsKey(TBroadcastKind::Bs), stations, 1.0));
         EXPECT_FALSE(kept.KeepAreas(areas, 1.0));
-        EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(1), back, at));
+        EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(TBroadcastKind::Bs), back, at));
         EXPECT_FALSE(kept.ReadAreas(areas, at));
         EXPECT_FALSE(kept.Usable());
     }
@@ -182,7 +182,7 @@ TEST(KeptLists, AFailedWriteKeepsTheOldCopy)
 {
     TempDir dir;
     const std::string file = (dir.path() / "k.sqlite").string();
-    const std::string key = TKeptLists::StationsKey(1);
+    const std::string key = TKeptLists::StationsKey(TBroadcastKind::Bs);
     TDBTvBroadcastItems old, fresh, back;
     fillStations(old, 5, 1);
     fillStations(fresh, 20, 1);

@@ -166,7 +166,7 @@ struct RequestCase {
     const char* name;
     Kind kind;
     std::string areaCode;  // Terrestrial
-    int broadcast;         // Satellite
+    TBroadcastKind broadcast;  // Satellite
     std::string tikicd;    // expected; empty: none sent
     bool completes;
 };
@@ -214,14 +214,14 @@ TEST_P(RequestLines, AreExactlyAsTheSiteExpects)
 
 INSTANTIATE_TEST_SUITE_P(
     Retrievers, RequestLines,
-    ::testing::Values(RequestCase{"regions", Kind::Area, "", 0, "", true},
-                      RequestCase{"terrestrial", Kind::Terrestrial, "0080", 0, "0080", true},
-                      RequestCase{"terrestrial_without_area", Kind::Terrestrial, "", 0, "", false},
-                      RequestCase{"bs_digital", Kind::Satellite, "", 1, "3001", true},
-                      RequestCase{"cs", Kind::Satellite, "", 2, "1000", true},
-                      RequestCase{"e2", Kind::Satellite, "", 3, "3003", true},
-                      RequestCase{"catv", Kind::Satellite, "", 4, "3003", true},
-                      RequestCase{"unknown_kind_first", Kind::Satellite, "", 7, "", false}),
+    ::testing::Values(RequestCase{"regions", Kind::Area, "", TBroadcastKind::Terrestrial, "", true},
+                      RequestCase{"terrestrial", Kind::Terrestrial, "0080", TBroadcastKind::Terrestrial, "0080", true},
+                      RequestCase{"terrestrial_without_area", Kind::Terrestrial, "", TBroadcastKind::Terrestrial, "", false},
+                      RequestCase{"bs_digital", Kind::Satellite, "", TBroadcastKind::Bs, "3001", true},
+                      RequestCase{"cs", Kind::Satellite, "", TBroadcastKind::Cs, "1000", true},
+                      RequestCase{"e2", Kind::Satellite, "", TBroadcastKind::E2, "3003", true},
+                      RequestCase{"catv", Kind::Satellite, "", TBroadcastKind::Catv, "3003", true},
+                      RequestCase{"region_kind_first", Kind::Satellite, "", TBroadcastKind::Terrestrial, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Retrievers, KindsThreeAndFourSendTheSameRequest)
@@ -230,10 +230,10 @@ TEST_F(Retrievers, KindsThreeAndFourSendTheSameRequest)
     Outcome o;
     TGetTvOnTvJapanEx ex;
     watch(ex, o);
-    ex.Start(3);
+    ex.Start(TBroadcastKind::E2);
     settle(o);
     const auto e2 = stationsOf(*ex.Channels());
-    ex.Start(4);
+    ex.Start(TBroadcastKind::Catv);
     settle(o, 2);
     EXPECT_EQ(o.complete, 2);
     EXPECT_EQ(stationsOf(*ex.Channels()), e2);
@@ -242,15 +242,15 @@ TEST_F(Retrievers, KindsThreeAndFourSendTheSameRequest)
     EXPECT_EQ(withoutTime(lines[0]), withoutTime(lines[1]));
 }
 
-TEST_F(Retrievers, UnknownKindKeepsTheLastSiteCode)
+TEST_F(Retrievers, KindListedByRegionKeepsTheLastSiteCode)
 {
     DemoSite& site = startSite();
     Outcome o;
     TGetTvOnTvJapanEx ex;
     watch(ex, o);
-    ex.Start(2);
+    ex.Start(TBroadcastKind::Cs);
     settle(o);
-    ex.Start(0);
+    ex.Start(TBroadcastKind::Terrestrial);
     settle(o, 2);
     EXPECT_EQ(o.complete, 2);
     EXPECT_EQ(ex.SiteCode, "1000");
@@ -307,21 +307,22 @@ TEST_F(Retrievers, TerrestrialStationsAreCut)
     }
 }
 
-TEST_F(Retrievers, SatelliteStationsAreCutAsBsDigital)
+TEST_F(Retrievers, SatelliteStationsAreCutWithTheirKindAndTheBsDigitalGenre)
 {
     startSite();
-    for (int kind : {1, 2, 3}) {
+    for (TBroadcastKind kind : {TBroadcastKind::Bs, TBroadcastKind::Cs, TBroadcastKind::E2}) {
+        SCOPED_TRACE(KindInfo(kind).ExportName);
         Outcome o;
         TGetTvOnTvJapanEx ex;
         watch(ex, o);
         ex.Start(kind);
         settle(o);
-        ASSERT_EQ(o.complete, 1) << kind;
+        ASSERT_EQ(o.complete, 1);
         EXPECT_TRUE(o.senderOk);
-        EXPECT_EQ(stationsOf(*ex.Channels()), siteStations(std::string(SiteCodeOfKind(kind)))) << kind;
+        EXPECT_EQ(stationsOf(*ex.Channels()), siteStations(std::string(KindInfo(kind).SiteCode)));
         for (int i = 0; i < ex.Channels()->Count(); ++i) {
             const TDBTvBroadcastItem* c = ex.Channels()->Items(i);
-            EXPECT_EQ(c->ModeInt, 1);
+            EXPECT_EQ(c->ModeInt, ModeIntOf(kind));
             EXPECT_EQ(c->GenreName, kSatelliteGenre);
             EXPECT_EQ(c->ChannelEx, -1);
             EXPECT_TRUE(c->UseTvGuide);
@@ -364,7 +365,7 @@ TEST_F(Retrievers, SiteManners)
         TGetTvOnTvJapanEx ex;
         watch(ex, o);
         for (int round = 1; round <= 2; ++round) {
-            ex.Start(1);
+            ex.Start(TBroadcastKind::Bs);
             settle(o, round);
             ASSERT_EQ(o.complete, round) << manner[0];
             EXPECT_EQ(stationsOf(*ex.Channels()), expected) << manner[0];
@@ -404,7 +405,7 @@ TEST_F(Retrievers, StationDownloadSucceedsAtTheSecondAttempt)
     Outcome o;
     TGetTvOnTvJapanEx ex;
     watch(ex, o);
-    ex.Start(2);
+    ex.Start(TBroadcastKind::Cs);
     settle(o);
     EXPECT_EQ(o.complete, 1);
     EXPECT_EQ(o.error, 0);
@@ -432,13 +433,13 @@ TEST_F(Retrievers, FourFailuresRaiseOnErrorOnce)
             Outcome o;
             TGetTvOnTvJapanEx ex;
             watch(ex, o);
-            ex.Start(1);
+            ex.Start(TBroadcastKind::Bs);
             settle(o);
             EXPECT_EQ(o.error, 1) << mode;
             EXPECT_EQ(o.complete, 0) << mode;
             EXPECT_EQ(site.requestLines().size(), 4u) << mode;
             // A new start counts its retries afresh.
-            ex.Start(1);
+            ex.Start(TBroadcastKind::Bs);
             settle(o, 2);
             EXPECT_EQ(o.complete, 1) << mode;
             EXPECT_EQ(ex.RetryCount, 0) << mode;
@@ -511,7 +512,7 @@ TEST_F(Retrievers, StationPageWithErrorStatusIsRetried)
         watch(uv, o);
         watch(ex, o);
         uv.Start("0080");
-        ex.Start(1);
+        ex.Start(TBroadcastKind::Bs);
         settle(o, 2);
         EXPECT_EQ(o.error, 2) << status;
         EXPECT_EQ(o.complete, 0) << status;
@@ -564,7 +565,7 @@ TEST_F(Retrievers, UnreachableSiteRaisesOnError)
     watch(area, o);
     watch(ex, o);
     area.Start();
-    ex.Start(1);
+    ex.Start(TBroadcastKind::Bs);
     settle(o, 2);
     EXPECT_EQ(o.error, 2);
     EXPECT_EQ(o.complete, 0);
@@ -587,7 +588,7 @@ TEST_F(Retrievers, ImmediateConnectFailureComesAfterStart)
     EXPECT_EQ(o.total(), 0) << "the region download reported inside Start";
     uv.Start("0080");
     EXPECT_EQ(o.total(), 0) << "the terrestrial download reported inside Start";
-    ex.Start(1);
+    ex.Start(TBroadcastKind::Bs);
     EXPECT_EQ(o.total(), 0) << "the satellite download reported inside Start";
     settle(o, 3);
     EXPECT_EQ(o.error, 3);
@@ -618,7 +619,7 @@ TEST_F(Retrievers, HandlerMayFreeTheRetriever)
     testsupport::EnvValue bad(kListingHostVariable, "bad host");
     auto ex = std::make_unique<TGetTvOnTvJapanEx>();
     ex->OnError = [&](TObject*) { ++done; ex.reset(); };
-    ex->Start(1);
+    ex->Start(TBroadcastKind::Bs);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 3; }, 20s));
     EXPECT_EQ(ex, nullptr);
 }
@@ -649,7 +650,7 @@ TEST_F(Retrievers, RefusedHostSettingSendsNoRequest)
         watch(ex, o);
         area.Start();
         uv.Start("0080");
-        ex.Start(1);
+        ex.Start(TBroadcastKind::Bs);
         EXPECT_EQ(o.total(), 0) << "an outcome inside Start";
         settle(o, 3);
         EXPECT_EQ(o.error, 3);

@@ -14,7 +14,7 @@
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
-#include "app/FrameConfigBroadcastBsCsUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/Program.h"
 #include "app/bench/tool/ShownMarker.h"
@@ -40,10 +40,10 @@ bool settled()
         if (!form || !form->ConfigFrame)
             continue;
         TFrameConfigTv* tv = form->ConfigFrame;
-        TFrameConfigBroadcastBsCs* satellites[] = {tv->FrameBS, tv->FrameCS, tv->FrameE2};
+        TFrameConfigStations* satellites[] = {tv->FrameBS, tv->FrameCS, tv->FrameE2};
         if (!onPage(tv->FrameArea->TSList, tv->FrameArea->TSError))
             return false;
-        for (TFrameConfigBroadcastBsCs* f : satellites)
+        for (TFrameConfigStations* f : satellites)
             if (!onPage(f->TSList, f->TSError))
                 return false;
         return true;

@@ -24,6 +24,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# strace counts the disk syncs of a first start: a tool of the benchmarks only,
+# installed here the way scripts/deps.sh installs the others.
+if ! command -v strace >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing: strace"
+  $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends strace ||
+    echo "strace could not be installed; the disk-sync row is left out" >&2
+fi
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi

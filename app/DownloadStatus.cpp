@@ -1,6 +1,6 @@
 #include "app/DownloadStatus.h"
 
-#include "app/ErrorMessages.h"
+#include "net/NetworkFault.h"
 #include "net/WinSockVHttpClient.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/AnsiQString.h"

@@ -1,6 +1,6 @@
 #include "app/FormLindoraUnit.h"
 
-#include "app/ErrorMessages.h"
+#include "messages/ErrorMessages.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/WindowSettings.h"
 #include "db/DMUnit.h"

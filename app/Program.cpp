@@ -1,6 +1,6 @@
 #include "app/Program.h"
 
-#include "app/ErrorMessages.h"
+#include "messages/ErrorMessages.h"
 #include "app/FormLindoraUnit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Errors of the stored lists met by an event handler go to the application's
 // default handler (a message box) right there, instead of crossing the
-// toolkit's event dispatch, worded for the user (app/ErrorMessages.h).
+// toolkit's event dispatch, worded for the user (messages/ErrorMessages.h).
 
-#include "app/ErrorMessages.h"
+#include "messages/ErrorMessages.h"
 #include "platform/widgets/Application.h"
 
 #include <exception>

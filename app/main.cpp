@@ -4,8 +4,8 @@
 #include "cmdline/CommandLine.h"
 #include "db/FolderLib.h"
 #include "exchange/ExchangeRun.h"
+#include "messages/CommandLineMessages.h"
 #include "platform/async/SocketLibrary.h"
-#include "platform/core/MessageLanguage.h"
 #include "platform/widgets/Application.h"
 #include "retrieval/ListingHost.h"
 
@@ -44,9 +44,7 @@ int main(int argc, char** argv)
     if (line.DataDir) {
         AnsiString why;
         if (!UseDataFolder(*line.DataDir, why))
-            return badCommandLine(std::string(ByLanguage("--data-dir のフォルダを使えません: ",
-                                                         "cannot use the --data-dir folder ")) +
-                                  *line.DataDir + " (" + why + ")");
+            return badCommandLine(DataFolderErrorText(*line.DataDir, why));
     }
     // Stronger than the environment variable for this run.
     if (line.ListingHost)

@@ -1,6 +1,6 @@
 #include "cmdline/CommandLine.h"
 
-#include "platform/core/MessageLanguage.h"
+#include "messages/CommandLineMessages.h"
 #include "retrieval/ListingHost.h"
 
 #include <QCommandLineOption>
@@ -14,77 +14,17 @@
 
 namespace {
 
-TCommandLine error(std::string Text)
+TCommandLine error(TUsageFault Fault, std::string_view Fact = {})
 {
     TCommandLine out;
     out.Action = TCommandAction::Error;
-    out.Text = std::move(Text) +
-               std::string(ByLanguage(" (pemvik --help で使い方を表示します)", " (pemvik --help shows the usage)"));
+    out.Text = UsageErrorText(Fault, Fact);
     return out;
 }
 
 std::string utf8(const QString& Text) { return Text.toUtf8().toStdString(); }
 
-// A value from the command line as an error message shows it: control
-// characters written as \xNN, so that the message stays one line.
-std::string shown(const QString& Text)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : utf8(Text)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
-
-std::string HelpText()
-{
-    if (MessagesInJapanese())
-        return "使い方: pemvik [オプション]\n"
-               "Pemvik テレビ番組表の受信設定: 地域を選び、受信できる放送局にチェックを付けます。\n"
-               "\n"
-               "オプション:\n"
-               "  -h, --help                   この説明を表示して終了します\n"
-               "  -v, --version                版を表示して終了します\n"
-               "      --listing-host HOST[:PORT]\n"
-               "                               放送局の一覧を HOST から取得します (PORT を省くと 80)。\n"
-               "                               環境変数 PEMVIK_LISTING_HOST より優先します\n"
-               "      --data-dir DIR           データベース Pemvik.mdb を XDG のデータフォルダではなく\n"
-               "                               DIR の直下に置きます (なければ作ります)\n"
-               "      --export FORMAT [FILE]   登録済みの放送局を json, tsv, xmltv のどれかの形式で FILE\n"
-               "                               (省くと標準出力) に UTF-8 で書き出して終了します\n"
-               "      --import FILE            JSON で書き出したファイルから、未登録の放送局を\n"
-               "                               まとめて登録して終了します\n"
-               "\n"
-               "終了ステータス: 0 成功, 1 失敗, 2 コマンドラインの誤り\n";
-    return "Usage: pemvik [OPTION]...\n"
-           "Reception set-up of the Pemvik TV programme guide: pick your region and tick\n"
-           "the stations you receive.\n"
-           "\n"
-           "Options:\n"
-           "  -h, --help                   show this help and exit\n"
-           "  -v, --version                show the version and exit\n"
-           "      --listing-host HOST[:PORT]\n"
-           "                               take the station lists from HOST (port 80 unless\n"
-           "                               given); stronger than PEMVIK_LISTING_HOST\n"
-           "      --data-dir DIR           keep the database Pemvik.mdb directly in DIR instead\n"
-           "                               of the XDG data folder (made when missing)\n"
-           "      --export FORMAT [FILE]   write the stored stations as json, tsv or xmltv in\n"
-           "                               UTF-8 to FILE (standard output without FILE) and exit\n"
-           "      --import FILE            store the stations of a JSON export that are not\n"
-           "                               stored yet, in one go, and exit\n"
-           "\n"
-           "Exit status: 0 success, 1 failure, 2 bad command line.\n";
-}
 
 QStringList CommandLineArguments(int argc, char** argv)
 {
@@ -109,12 +49,10 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     if (!parser.parse(Arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().first();
-            return error(std::string(ByLanguage("不明なオプションです: ", "unknown option: ")) +
-                         (name.size() == 1 ? "-" : "--") + shown(name));
+            return error(TUsageFault::UnknownOption, (name.size() == 1 ? "-" : "--") + utf8(name));
         }
         // Qt's own words name the option that lacks its value.
-        return error(std::string(ByLanguage("コマンドラインが正しくありません: ", "bad command line: ")) +
-                     shown(parser.errorText()));
+        return error(TUsageFault::BadCommandLine, utf8(parser.errorText()));
     }
     TCommandLine out;
     if (parser.isSet(help)) {
@@ -134,13 +72,13 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
         const THostSetting setting =
             ParseHostSetting(std::string_view(value.constData(), static_cast<std::size_t>(value.size())), "--listing-host");
         if (!setting.Ok())
-            return error(std::string(ByLanguage("", "bad value for --listing-host: ")) + setting.Error);
+            return error(TUsageFault::BadListingHost, setting.Error);
         out.ListingHost = setting.Site;
     }
     if (parser.isSet(dataDir)) {
         const QString value = parser.value(dataDir);
         if (value.isEmpty())
-            return error(std::string(ByLanguage("--data-dir のフォルダが空です", "--data-dir needs a folder")));
+            return error(TUsageFault::EmptyDataDir);
         out.DataDir = QFile::encodeName(QFileInfo(value).absoluteFilePath()).toStdString();
     }
 
@@ -148,29 +86,25 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     const bool exporting = parser.isSet(exportOption);
     const bool importing = parser.isSet(importOption);
     if (exporting && importing)
-        return error(std::string(ByLanguage("--export と --import は一緒に使えません",
-                                            "--export and --import cannot be used together")));
+        return error(TUsageFault::ExportWithImport);
     if (positional.size() > (exporting ? 1 : 0))
-        return error(std::string(ByLanguage("余分な引数です: ", "unexpected argument: ")) +
-                     shown(positional.at(exporting ? 1 : 0)));
+        return error(TUsageFault::ExtraArgument, utf8(positional.at(exporting ? 1 : 0)));
     if (exporting) {
         const QString name = parser.value(exportOption);
         const auto format = ExportFormatFromName(utf8(name));
         if (!format)
-            return error(std::string(ByLanguage("--export の形式が不明です: ", "unknown format for --export: ")) +
-                         "\"" + shown(name) + "\"" + std::string(ByLanguage(" (json, tsv, xmltv のどれか)",
-                                                                           " (expected json, tsv or xmltv)")));
+            return error(TUsageFault::UnknownFormat, utf8(name));
         out.Action = TCommandAction::Export;
         out.Format = *format;
         if (!positional.isEmpty()) {
             if (positional.first().isEmpty())
-                return error(std::string(ByLanguage("書き出し先のファイル名が空です", "the export file name is empty")));
+                return error(TUsageFault::EmptyExportFile);
             out.File = QFile::encodeName(positional.first()).toStdString();
         }
     } else if (importing) {
         const QString file = parser.value(importOption);
         if (file.isEmpty())
-            return error(std::string(ByLanguage("--import のファイル名が空です", "--import needs a file")));
+            return error(TUsageFault::EmptyImportFile);
         out.Action = TCommandAction::Import;
         out.File = QFile::encodeName(file).toStdString();
     }

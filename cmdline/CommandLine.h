@@ -37,6 +37,3 @@ TCommandLine ParseCommandLine(const QStringList& Arguments);
 
 // The arguments of main(), before any application object exists.
 QStringList CommandLineArguments(int argc, char** argv);
-
-// The help text, in the language of the messages.
-std::string HelpText();

@@ -9,7 +9,7 @@
 #include "exchange/StationTable.h"
 #include "exchange/TsvWriter.h"
 #include "exchange/XmltvWriter.h"
-#include "platform/core/MessageLanguage.h"
+#include "messages/ExchangeMessages.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -31,6 +31,11 @@ int fail(std::string_view Text)
 {
     printLine(stderr, std::string("pemvik: ") + std::string(Text));
     return 1;
+}
+
+int fail(TExchangeFault Fault, std::string File, std::string Detail)
+{
+    return fail(ExchangeErrorText({Fault, std::move(File), std::move(Detail)}));
 }
 
 QString fileName(const std::string& File) { return QString::fromLocal8Bit(File.data(), static_cast<qsizetype>(File.size())); }
@@ -69,21 +74,19 @@ int RunExport(TExportFormat Format, const std::string& File)
             break;
         }
     } catch (const std::exception& error) {
-        return fail(std::string(ByLanguage("保存されている放送局を読めません: ", "cannot read the stored stations: ")) +
-                    error.what());
+        return fail(TExchangeFault::ReadStored, {}, error.what());
     }
 
     if (File.empty()) {
         const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
         if (std::fflush(stdout) != 0 || !written)
-            return fail(ByLanguage("標準出力に書き込めません", "cannot write to standard output"));
+            return fail(TExchangeFault::WriteOutput, {}, {});
         return 0;
     }
     QSaveFile file(fileName(File));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) || !file.commit())
-        return fail(std::string(ByLanguage("書き込めません: ", "cannot write ")) + File + " (" +
-                    file.errorString().toStdString() + ")");
+        return fail(TExchangeFault::WriteFile, File, file.errorString().toStdString());
     return 0;
 }
 
@@ -91,30 +94,22 @@ int RunImport(const std::string& File)
 {
     QFile file(fileName(File));
     if (!file.open(QIODevice::ReadOnly))
-        return fail(std::string(ByLanguage("読み込めません: ", "cannot read ")) + File + " (" +
-                    file.errorString().toStdString() + ")");
+        return fail(TExchangeFault::ReadFile, File, file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(std::string(ByLanguage("読み込めません: ", "cannot read ")) + File + " (" +
-                    file.errorString().toStdString() + ")");
+        return fail(TExchangeFault::ReadFile, File, file.errorString().toStdString());
     file.close();
 
     const TStationsRead read = ReadStationsJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!read.Ok)
-        return fail(File + ": " + DescribeImportError(read.Error) +
-                    std::string(ByLanguage(" (何も追加していません)", " (nothing was added)")));
+        return fail(ImportRefusedText(File, read.Error));
     TImportCounts counts;
     try {
         TDM dm;
         counts = ImportStations(*dm.TvBroadcastItems(), read.Stations);
     } catch (const std::exception& error) {
-        return fail(std::string(ByLanguage("取り込めませんでした (何も追加していません): ",
-                                           "the import failed (nothing was added): ")) +
-                    error.what());
+        return fail(TExchangeFault::ImportFailed, {}, error.what());
     }
-    const std::string added = std::to_string(counts.Added);
-    const std::string already = std::to_string(counts.AlreadyStored);
-    printLine(stdout, MessagesInJapanese() ? added + " 件追加, " + already + " 件は登録済み"
-                                           : added + " added, " + already + " already stored");
+    printLine(stdout, ImportCountsText(counts.Added, counts.AlreadyStored));
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "exchange/JsonWriter.h"
 #include "exchange/StationTable.h"
 #include "platform/core/CodePage.h"
-#include "platform/core/MessageLanguage.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -254,50 +253,4 @@ TStationsRead ReadStationsJson(std::string_view Bytes)
     }
     out.Ok = true;
     return out;
-}
-
-std::string DescribeImportError(const TImportError& Error)
-{
-    const bool ja = MessagesInJapanese();
-    std::string where;
-    if (Error.Line > 0)
-        where = ja ? std::to_string(Error.Line) + " 行目" : "line " + std::to_string(Error.Line);
-    if (!Error.Field.empty())
-        where += (where.empty() ? "" : " ") + Error.Field;
-    if (!where.empty())
-        where += ": ";
-    std::string what;
-    switch (Error.Problem) {
-    case TImportProblem::Syntax:
-        what = (ja ? "JSON として読めません (" : "not valid JSON (") + Error.Detail + ")";
-        break;
-    case TImportProblem::NotStationsFile:
-        what = ja ? "Pemvik の JSON エクスポートではありません" : "not a Pemvik JSON export";
-        break;
-    case TImportProblem::Version:
-        what = ja ? "この版では読めない形式です" : "a format version this program cannot read";
-        break;
-    case TImportProblem::NotObject:
-        what = ja ? "放送局がオブジェクトではありません" : "the station is not an object";
-        break;
-    case TImportProblem::Missing:
-        what = ja ? "項目がありません" : "missing";
-        break;
-    case TImportProblem::WrongType:
-        what = (ja ? "値の型が違います (" : "wrong type (expected ") + Error.Detail + ")";
-        break;
-    case TImportProblem::OutOfRange:
-        what = ja ? "32 ビットの整数ではありません" : "not a whole 32-bit number";
-        break;
-    case TImportProblem::BadBase64:
-        what = ja ? "base64 ではありません" : "not base64";
-        break;
-    case TImportProblem::NotCp932:
-        what = ja ? "シフト JIS で表せない文字があります" : "holds characters Shift JIS cannot hold";
-        break;
-    case TImportProblem::UnknownKind:
-        what = (ja ? "放送の種類が不明です: " : "unknown kind: ") + Error.Detail;
-        break;
-    }
-    return where + what;
 }

@@ -9,6 +9,7 @@
 // not read back; a "...Bytes" member, when present, gives the exact stored
 // bytes of its text and wins over the text.
 
+#include "messages/ExchangeMessages.h"
 #include "platform/core/AnsiStrings.h"
 
 #include <memory>
@@ -18,28 +19,6 @@
 
 class TDBTvBroadcastItem;
 
-enum class TImportProblem {
-    Syntax,           // not JSON at all; Detail: the parser's words
-    NotStationsFile,  // no "format":"pemvik-stations" object with a "stations" array
-    Version,          // a version this program does not know
-    NotObject,        // a station that is no object
-    Missing,          // a needed member is absent
-    WrongType,        // Detail: the type wanted ("text", "integer", "true/false")
-    OutOfRange,       // a number that is no whole 32-bit number
-    BadBase64,        // a "...Bytes" member that is not base64
-    NotCp932,         // a text the station list cannot hold
-    UnknownKind,      // a "kind" that names no kind
-};
-
-// Where and why a file was refused. Line is 0 when not known, Field empty
-// when the problem is not in one member ("stations[3].channel" otherwise).
-struct TImportError {
-    TImportProblem Problem = TImportProblem::Syntax;
-    int Line = 0;
-    std::string Field;
-    std::string Detail;
-};
-
 struct TStationsRead {
     std::vector<std::unique_ptr<TDBTvBroadcastItem>> Stations;
     bool Ok = false;
@@ -47,6 +26,3 @@ struct TStationsRead {
 };
 
 TStationsRead ReadStationsJson(std::string_view Bytes);
-
-// One line for the user, in the language of the messages.
-std::string DescribeImportError(const TImportError& Error);

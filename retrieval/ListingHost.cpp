@@ -1,44 +1,15 @@
 #include "retrieval/ListingHost.h"
 
+#include "messages/SettingMessages.h"
 #include "net/HostName.h"
 #include "net/WinSockVHttpClient.h"
 #include "retrieval/LaterCall.h"
 
 #include <QtGlobal>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// Longest part of a refused value quoted back in the message.
-constexpr std::size_t kShownBytes = 80;
-
-// The value as the message shows it: printable ASCII as it is, every other
-// byte escaped, so that the message itself stays one clean line.
-std::string shown(std::string_view Value)
-{
-    std::string out;
-    const std::size_t n = Value.size() < kShownBytes ? Value.size() : kShownBytes;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(Value[i]);
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c < 0x20 || c >= 0x7F || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else
-            out += static_cast<char>(c);
-    }
-    if (n < Value.size())
-        out += "…";
-    return out;
-}
 
 THostSetting refused(std::string Message)
 {
@@ -65,18 +36,14 @@ std::optional<TListingHost>& overridden()
 
 THostSetting ParseHostSetting(std::string_view Text, std::string_view SettingName)
 {
-    const std::string name(SettingName);
     // A valid host holds no colon, so the first one ends it: whatever follows
     // must be the port alone.
     const std::size_t colon = Text.find(':');
     const std::string_view host = Text.substr(0, colon);
     if (host.empty())
-        return refused(name + " にホスト名がありません（値「" + shown(Text) +
-                       "」）。ホスト名か IPv4 アドレスを、必要ならコロンとポート番号を続けて指定してください。");
+        return refused(HostSettingErrorText(THostSettingFault::NoHost, SettingName, Text));
     if (!IsValidHostName(host))
-        return refused(name + " のホスト名「" + shown(host) +
-                       "」は使えません。英字・数字・ハイフン・ドットだけのホスト名（253 バイトまで）か "
-                       "IPv4 アドレスを指定してください。");
+        return refused(HostSettingErrorText(THostSettingFault::BadHost, SettingName, host));
     TListingHost site;
     site.Host = AnsiString(host);
     if (colon != std::string_view::npos) {
@@ -86,8 +53,7 @@ THostSetting ParseHostSetting(std::string_view Text, std::string_view SettingNam
             allDigits = allDigits && c >= '0' && c <= '9';
         const int port = allDigits ? StrToIntDef(digits, 0) : 0;
         if (!IsValidPort(port))
-            return refused(name + " のポート番号「" + shown(digits) +
-                           "」は使えません。1 から 65535 までの数を指定してください。");
+            return refused(HostSettingErrorText(THostSettingFault::BadPort, SettingName, digits));
         site.Port = port;
     }
     THostSetting result;

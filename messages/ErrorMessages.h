@@ -1,8 +1,8 @@
 #pragma once
-// The texts of every error the user sees, built in one place from an error
-// kind and the facts (file, host, port, status), in Japanese: what failed,
-// where, and what the user can do; the library's own words follow as a
-// detail line. Pure functions: the same kind always reads the same.
+// The window's error texts, built in one place from an error kind and the
+// facts (file, host, port, status), in Japanese: what failed, where, and what
+// the user can do; the library's own words follow as a detail line. Pure
+// functions: the same kind always reads the same.
 
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/Exceptions.h"
@@ -59,9 +59,5 @@ struct TNetworkErrorFacts {
     AnsiString Detail;  // the client's own words (system error text, status line...)
 };
 
-// The kind of an OnError code of the HTTP client: errno values, lookup codes
-// (kLookupErrorBase and above) and the client's own (kHttpError...).
-TNetworkFault NetworkFaultOfCode(int Code);
-// Facts for an OnError code, its detail being the code's own words.
-TNetworkErrorFacts NetworkErrorFacts(int Code, const AnsiString& Host, int Port);
+// The HTTP client's codes are read into these facts by net/NetworkFault.h.
 TErrorText NetworkErrorText(const TNetworkErrorFacts& Facts);

@@ -1,4 +1,4 @@
-#include "platform/core/MessageLanguage.h"
+#include "messages/MessageLanguage.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,7 @@
 #include "app/Sjis.h"
 #include "app/StationListSource.h"
 #include "app/StationTicks.h"
-#include "db/DBList.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Anchors.h"

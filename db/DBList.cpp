@@ -1,304 +1,18 @@
 #include "db/DBList.h"
 
-#include "db/DBTvBroadcast.h"
-#include "db/DMUnit.h"
+#include "db/DBListKeyIndex.h"
+#include "db/DBListSchema.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/StringList.h"
-#include "platform/database/Catalog.h"
 #include "platform/database/Connection.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <unordered_set>
-#include <filesystem>
 #include <string>
-#include <system_error>
-
-// ---- TDBListParamItem
-
-bool TDBListParamItem::SameValue(const TDBListItem* Mine, const TDBListParamItem* OtherParam,
-                                 const TDBListItem* Other) const
-{
-    if (!Mine || !OtherParam || !Other)
-        return false;
-    switch (DataType) {
-    case ptString:
-        return StringRef && OtherParam->StringRef && Mine->*StringRef == Other->*(OtherParam->StringRef);
-    case ptInteger:
-        return IntegerRef && OtherParam->IntegerRef && Mine->*IntegerRef == Other->*(OtherParam->IntegerRef);
-    case ptDateTime:
-        return DateTimeRef && OtherParam->DateTimeRef && Mine->*DateTimeRef == Other->*(OtherParam->DateTimeRef);
-    case ptBoolean:
-        return BooleanRef && OtherParam->BooleanRef && Mine->*BooleanRef == Other->*(OtherParam->BooleanRef);
-    }
-    return false;
-}
-
-// ---- TDBListParamItems
-
-TDBListParamItems::TDBListParamItems(std::initializer_list<TDBListParamItem> Items) : items_(Items)
-{
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].KeyKind == kkNone)
-            continue;
-        keyFields_.push_back(static_cast<int>(i));
-        if (items_[i].KeyKind == kkAuto)
-            hasAutoKey_ = true;
-    }
-}
-
-const TDBListParamItem* TDBListParamItems::Items(int Index) const
-{
-    if (Index < 0 || Index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-    return &items_[static_cast<std::size_t>(Index)];
-}
-
-// ---- TDBListItem
-
-TDBListItem::TDBListItem() = default;
-
-TDBListItem::~TDBListItem() = default;
-
-const TDBListParamItems* TDBListItem::Params() const
-{
-    static const TDBListParamItems none{};
-    return &none;
-}
-
-void TDBListItem::Assign(TPersistent* Source)
-{
-    if (dynamic_cast<TDBListItem*>(Source) != nullptr)
-        return;
-    TPersistent::Assign(Source);
-}
-
-bool TDBListItem::SameKey(const TDBListItem* Other) const
-{
-    const TDBListParamItems* mine = Params();
-    const TDBListParamItems* theirs = Other->Params();
-    for (int i : mine->KeyFields()) {
-        // Records of one class share their definitions; another class is
-        // compared position by position.
-        const TDBListParamItem* p = mine->Items(i);
-        const TDBListParamItem* q = mine == theirs ? p : i < theirs->Count() ? theirs->Items(i) : nullptr;
-        if (!p->SameValue(this, q, Other))
-            return false;
-    }
-    return true;
-}
-
-bool TDBListItem::IsDuplicate(const TDBListItem* Other) const
-{
-    const TDBListParamItems* mine = Params();
-    const TDBListParamItems* theirs = Other->Params();
-    for (int i : mine->KeyFields()) {
-        const TDBListParamItem* p = mine->Items(i);
-        if (p->KeyKind == kkAuto)
-            return false;
-        const TDBListParamItem* q = mine == theirs ? p : i < theirs->Count() ? theirs->Items(i) : nullptr;
-        if (!p->SameValue(this, q, Other))
-            return false;
-    }
-    return true;
-}
-
-// ---- TDBListKeyIndex
-
-namespace {
-
-std::uint64_t mix(std::uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb53fe1a85ec9ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-// A hash of the key fields; records with the same key always hash alike.
-std::uint64_t keyHash(const TDBListParamItems* Params, const TDBListItem* Item)
-{
-    std::uint64_t h = 0x84222325cbf29ce4ULL;
-    for (int i : Params->KeyFields()) {
-        const TDBListParamItem* p = Params->Items(i);
-        std::uint64_t v = 0;
-        switch (p->DataType) {
-        case ptString:
-            v = p->StringRef ? std::hash<std::string_view>()(Item->*(p->StringRef)) : 0;
-            break;
-        case ptInteger:
-            v = p->IntegerRef ? static_cast<std::uint32_t>(Item->*(p->IntegerRef)) : 0;
-            break;
-        case ptDateTime:
-            if (p->DateTimeRef) {
-                const double d = Item->*(p->DateTimeRef);
-                // 0.0 and -0.0 are equal values.
-                if (d != 0)
-                    std::memcpy(&v, &d, sizeof v);
-            }
-            break;
-        case ptBoolean:
-            v = p->BooleanRef && Item->*(p->BooleanRef) ? 1 : 0;
-            break;
-        }
-        h = mix(h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)));
-    }
-    return h;
-}
-
-}  // namespace
-
-// The records of one list (or of one bulk operation) by the hash of their
-// key: open addressing with linear probing, half full at most, so that a
-// search looks at a slot or two and compares keys only on a matching hash.
-// Records with the same key may stand in it more than once.
-class TDBListKeyIndex {
-public:
-    explicit TDBListKeyIndex(const TDBListParamItems* Params) : params_(Params) {}
-
-    const TDBListParamItems* Params() const { return params_; }
-
-    void Reserve(std::size_t Records)
-    {
-        std::size_t capacity = 16;
-        while (capacity < Records * 2)
-            capacity *= 2;
-        if (capacity > slots_.size())
-            rehash(capacity);
-    }
-
-    void Insert(TDBListItem* Item)
-    {
-        if ((count_ + 1) * 2 > slots_.size())
-            rehash(std::max<std::size_t>(16, slots_.size() * 2));
-        place(Item, static_cast<std::uint32_t>(keyHash(params_, Item)));
-        ++count_;
-    }
-
-    void Erase(const TDBListItem* Item)
-    {
-        if (slots_.empty())
-            return;
-        const std::size_t mask = slots_.size() - 1;
-        const auto hash = static_cast<std::uint32_t>(keyHash(params_, Item));
-        for (std::size_t i = hash & mask; slots_[i]; i = (i + 1) & mask)
-            if (slots_[i] == Item) {
-                removeAt(i);
-                return;
-            }
-        // Not where its key says: look everywhere rather than keep a freed record.
-        for (std::size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i] == Item) {
-                removeAt(i);
-                return;
-            }
-    }
-
-    // Calls F for every record whose key hash equals Probe's.
-    template <class F>
-    void ForEachCandidate(const TDBListItem* Probe, F&& f) const
-    {
-        if (slots_.empty())
-            return;
-        const std::size_t mask = slots_.size() - 1;
-        const auto hash = static_cast<std::uint32_t>(keyHash(params_, Probe));
-        for (std::size_t i = hash & mask; slots_[i]; i = (i + 1) & mask)
-            if (hashes_[i] == hash)
-                f(slots_[i]);
-    }
-
-private:
-    void place(TDBListItem* Item, std::uint32_t Hash)
-    {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = Hash & mask;
-        while (slots_[i])
-            i = (i + 1) & mask;
-        slots_[i] = Item;
-        hashes_[i] = Hash;
-    }
-
-    void rehash(std::size_t Capacity)
-    {
-        std::vector<TDBListItem*> oldSlots(Capacity, nullptr);
-        std::vector<std::uint32_t> oldHashes(Capacity, 0);
-        oldSlots.swap(slots_);
-        oldHashes.swap(hashes_);
-        for (std::size_t i = 0; i < oldSlots.size(); ++i)
-            if (oldSlots[i])
-                place(oldSlots[i], oldHashes[i]);
-    }
-
-    // Empties slot I and moves later records of its run back, so that no
-    // search stops early at the hole.
-    void removeAt(std::size_t I)
-    {
-        const std::size_t mask = slots_.size() - 1;
-        slots_[I] = nullptr;
-        --count_;
-        for (std::size_t j = (I + 1) & mask; slots_[j]; j = (j + 1) & mask) {
-            const std::size_t home = hashes_[j] & mask;
-            // The record at j may move to the hole unless its home lies
-            // cyclically after the hole and at or before j.
-            const bool stays = I <= j ? (home > I && home <= j) : (home > I || home <= j);
-            if (stays)
-                continue;
-            slots_[I] = slots_[j];
-            hashes_[I] = hashes_[j];
-            slots_[j] = nullptr;
-            I = j;
-        }
-    }
-
-    const TDBListParamItems* params_;
-    std::vector<TDBListItem*> slots_;
-    std::vector<std::uint32_t> hashes_;
-    std::size_t count_ = 0;
-};
+#include <unordered_set>
 
 namespace {
 
 // Below this many records a scan is as quick as the index and costs no memory.
 constexpr std::size_t MinIndexedRecords = 32;
-
-// The records a bulk operation has taken so far, to refuse a later duplicate
-// of one of them.
-class TakenRecords {
-public:
-    explicit TakenRecords(const TDBListParamItems* Params) : index_(Params) {}
-
-    void Add(TDBListItem* Item)
-    {
-        records_.push_back(Item);
-        if (Item->Params() == index_.Params())
-            index_.Insert(Item);
-        else
-            mixed_ = true;
-    }
-
-    bool HasDuplicateOf(const TDBListItem* Item) const
-    {
-        if (mixed_ || Item->Params() != index_.Params()) {
-            for (const TDBListItem* r : records_)
-                if (r->IsDuplicate(Item))
-                    return true;
-            return false;
-        }
-        if (index_.Params()->HasAutoKey())
-            return false;
-        bool found = false;
-        index_.ForEachCandidate(Item, [&](TDBListItem* r) { found = found || r->IsDuplicate(Item); });
-        return found;
-    }
-
-private:
-    TDBListKeyIndex index_;
-    std::vector<TDBListItem*> records_;
-    bool mixed_ = false;
-};
 
 }  // namespace
 
@@ -443,7 +157,7 @@ void TDBList::Delete(int Index)
     // The row goes first: when the statement fails, the record, the table and
     // every receiver still agree.
     if (SyncDB)
-        DeleteRecord(Index);
+        ExecuteStatement(Statements().DeleteSQL(item));
     DoDelete(item);
     // A delete handler may have changed the list; find the record again.
     const int at = IndexOf(item);
@@ -480,7 +194,7 @@ void TDBList::DeleteAll()
 {
     checkChangesAllowed();
     if (SyncDB)
-        DeleteAllRecords();
+        ExecuteStatement(Statements().DeleteAllSQL());
     Clear();
 }
 
@@ -511,16 +225,17 @@ void TDBList::ReplaceAll(const TDBList* Source)
     std::vector<std::unique_ptr<TDBListItem>> taken;
     std::vector<AnsiString> statements;
     std::unique_ptr<TDBListItem> probe(NewItem());
-    TakenRecords seen(probe->Params());
+    TDBListTakenRecords seen(probe->Params());
+    const TDBListStatements sql = Statements();
     if (SyncDB)
-        statements.push_back("DELETE FROM " + TableName + ";");
+        statements.push_back(sql.DeleteAllSQL());
     for (int i = 0; i < Source->Count(); ++i) {
         TDBListItem* src = Source->Items(i);
         // As Add after DeleteAll: only a duplicate of a record taken before is refused.
         if (SyncDB) {
             if (seen.HasDuplicateOf(src))
                 continue;
-            statements.push_back(InsertSQL(src));
+            statements.push_back(sql.InsertSQL(src));
         }
         std::unique_ptr<TDBListItem> copy(NewItem());
         copy->Assign(src);
@@ -544,7 +259,8 @@ std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sour
     std::vector<std::unique_ptr<TDBListItem>> copies(Sources.size());
     std::vector<AnsiString> statements;
     std::unique_ptr<TDBListItem> probe(NewItem());
-    TakenRecords seen(probe->Params());
+    TDBListTakenRecords seen(probe->Params());
+    const TDBListStatements sql = Statements();
     for (std::size_t i = 0; i < Sources.size(); ++i) {
         TDBListItem* src = Sources[i];
         if (!src)
@@ -552,7 +268,7 @@ std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sour
         if (SyncDB) {
             if (findFirst(src, true, nullptr) || seen.HasDuplicateOf(src))
                 continue;
-            statements.push_back(InsertSQL(src));
+            statements.push_back(sql.InsertSQL(src));
         }
         copies[i].reset(NewItem());
         copies[i]->Assign(src);
@@ -589,7 +305,7 @@ int TDBList::RemoveMany(const std::vector<const TDBListItem*>& Items)
     if (chosen.empty())
         return 0;
     if (SyncDB)
-        ExecuteInTransaction(deleteManySQL(chosen));
+        ExecuteInTransaction(Statements().DeleteManySQL(chosen));
     // The records leave the list before the notice and are freed after it,
     // so that no receiver ever sees a freed record in the list.
     std::vector<std::unique_ptr<TDBListItem>> gone;
@@ -629,104 +345,11 @@ void TDBList::DoChange()
         events_->NotifyChange();
 }
 
-// ---- TDBList: statements
+// ---- TDBList: storage
 
 AnsiString TDBList::ConnectionString() const
 {
     return "Provider=" + Provider + ";Data Source=" + DataSource + ";";
-}
-
-AnsiString TDBList::ValueSQL(const TDBListItem* Item, const TDBListParamItem* Param) const
-{
-    switch (Param->DataType) {
-    case ptString: {
-        AnsiString out = "\"";
-        for (char c : Item->*(Param->StringRef)) {
-            if (c == '"')
-                out += '"';
-            out += c;
-        }
-        return out + "\"";
-    }
-    case ptInteger:
-        return IntToStr(Item->*(Param->IntegerRef));
-    case ptDateTime:
-        return "#" + FormatDateTime("yyyy/mm/dd hh:nn:ss", Item->*(Param->DateTimeRef)) + "#";
-    case ptBoolean:
-        return Item->*(Param->BooleanRef) ? "1" : "0";
-    }
-    return AnsiString();
-}
-
-AnsiString TDBList::WhereSQL(const TDBListItem* Item, const TDBListParamItem* Param) const
-{
-    return Param->FieldName + " = " + ValueSQL(Item, Param);
-}
-
-AnsiString TDBList::InsertSQL(const TDBListItem* Item) const
-{
-    AnsiString names;
-    AnsiString values;
-    const TDBListParamItems* params = Item->Params();
-    for (int i = 0; i < params->Count(); ++i) {
-        const TDBListParamItem* p = params->Items(i);
-        if (p->KeyKind == kkAuto)
-            continue;
-        if (!names.empty()) {
-            names += ",";
-            values += ",";
-        }
-        names += p->FieldName;
-        values += ValueSQL(Item, p);
-    }
-    return "INSERT INTO " + TableName + "(" + names + ") VALUES(" + values + ");";
-}
-
-AnsiString TDBList::DeleteSQL(int Index) const { return deleteSQLFor(Items(Index)); }
-
-AnsiString TDBList::deleteSQLFor(const TDBListItem* Item) const
-{
-    const TDBListParamItems* params = Item->Params();
-    AnsiString where;
-    for (int i : params->KeyFields()) {
-        if (!where.empty())
-            where += " AND ";
-        where += WhereSQL(Item, params->Items(i));
-    }
-    return "DELETE FROM " + TableName + " WHERE " + where + ";";
-}
-
-std::vector<AnsiString> TDBList::deleteManySQL(const std::vector<TDBListItem*>& Records) const
-{
-    // The table has no index, so each statement scans it: one statement per
-    // group of keys rather than per record. It deletes what the statements
-    // of deleteSQLFor would: every row whose key is one of the records' keys.
-    constexpr std::size_t KeysPerStatement = 200;
-    std::vector<AnsiString> statements;
-    const TDBListParamItems* params = Records.empty() ? nullptr : Records.front()->Params();
-    const bool grouped = params && !params->KeyFields().empty() &&
-                         std::all_of(Records.begin(), Records.end(),
-                                     [params](const TDBListItem* r) { return r->Params() == params; });
-    if (!grouped) {
-        for (const TDBListItem* r : Records)
-            statements.push_back(deleteSQLFor(r));
-        return statements;
-    }
-    AnsiString columns;
-    for (int i : params->KeyFields())
-        columns += (columns.empty() ? "" : ",") + params->Items(i)->FieldName;
-    for (std::size_t first = 0; first < Records.size(); first += KeysPerStatement) {
-        AnsiString rows;
-        const std::size_t last = std::min(Records.size(), first + KeysPerStatement);
-        for (std::size_t k = first; k < last; ++k) {
-            AnsiString values;
-            for (int i : params->KeyFields())
-                values += (values.empty() ? "" : ",") + ValueSQL(Records[k], params->Items(i));
-            rows += (rows.empty() ? "(" : ",(") + values + ")";
-        }
-        statements.push_back("DELETE FROM " + TableName + " WHERE (" + columns + ") IN (VALUES " + rows + ");");
-    }
-    return statements;
 }
 
 void TDBList::ExecuteStatement(const AnsiString& Sql)
@@ -772,19 +395,7 @@ bool TDBList::InsertRecord(const TDBListItem* Item)
 {
     if (findFirst(Item, true, nullptr))
         return false;
-    ExecuteStatement(InsertSQL(Item));
-    return true;
-}
-
-bool TDBList::DeleteRecord(int Index)
-{
-    ExecuteStatement(DeleteSQL(Index));
-    return true;
-}
-
-bool TDBList::DeleteAllRecords()
-{
-    ExecuteStatement("DELETE FROM " + TableName + ";");
+    ExecuteStatement(Statements().InsertSQL(Item));
     return true;
 }
 
@@ -799,97 +410,12 @@ bool TDBList::OpenDB()
     }
 }
 
-bool TDBList::CloseDB()
-{
-    connection_->Close();
-    return true;
-}
-
-// ---- TDBList: schema and loading
+void TDBList::CloseDB() { connection_->Close(); }
 
 bool TDBList::PrepareDB()
 {
-    try {
-        CreateDatabase();
-        CreateTable();
-        CreateFields();
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-bool TDBList::CreateDatabase()
-{
-    try {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(DataSource), ec) || ec)
-            return true;
-        TDBCatalog catalog;
-        catalog.Create(ConnectionString());
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-bool TDBList::CreateTable()
-{
-    TDBCatalog catalog;
-    catalog.SetActiveConnection(ConnectionString());
-    TDBTables* tables = catalog.Tables();
-    for (int i = 0; i < tables->Count(); ++i) {
-        const TDBTable* table = tables->Items(i);
-        // Table names are alike without regard to letter case in the file.
-        if (table->Type() == "TABLE" && SameText(table->Name, TableName))
-            return true;
-    }
-    auto table = std::make_unique<TDBTable>();
-    table->Name = TableName;
-    tables->Append(std::move(table));
-    return true;
-}
-
-bool TDBList::CreateFields()
-{
-    std::unique_ptr<TDBListItem> scratch(NewItem());
-    TStringList names;
-    TDBCatalog catalog;
-    catalog.SetActiveConnection(ConnectionString());
-    TDBTable* table = catalog.Tables()->Items(TableName);
-    TDBColumns* columns = table->Columns();
-    for (int i = 0; i < columns->Count(); ++i)
-        names.Add(columns->Items(i).Name);
-    const TDBListParamItems* params = scratch->Params();
-    for (int i = 0; i < params->Count(); ++i) {
-        const TDBListParamItem* p = params->Items(i);
-        if (names.IndexOf(p->FieldName) == -1)
-            AppendColumn(p, table);
-    }
-    return true;
-}
-
-bool TDBList::AppendColumn(const TDBListParamItem* Param, TDBTable* Table)
-{
-    try {
-        switch (Param->DataType) {
-        case ptString:
-            Table->Columns()->Append(Param->FieldName, adVarWChar, Param->Size);
-            break;
-        case ptInteger:
-            Table->Columns()->Append(Param->FieldName, adInteger);
-            break;
-        case ptDateTime:
-            Table->Columns()->Append(Param->FieldName, adDBTimeStamp);
-            break;
-        case ptBoolean:
-            Table->Columns()->Append(Param->FieldName, adBoolean);
-            break;
-        }
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
+    const std::unique_ptr<TDBListItem> scratch(NewItem());
+    return TDBListSchema(ConnectionString(), DataSource, TableName, scratch->Params()).Prepare();
 }
 
 bool TDBList::Load()
@@ -899,7 +425,7 @@ bool TDBList::Load()
         return false;
     try {
         int affected = 0;
-        std::unique_ptr<TDBRecordset> rows = connection_->Execute("SELECT * FROM " + TableName + ";", affected, 0);
+        std::unique_ptr<TDBRecordset> rows = connection_->Execute(Statements().SelectAllSQL(), affected, 0);
         // The columns are looked up once per record class, not once per row.
         const TDBListParamItems* bound = nullptr;
         std::vector<const TDBField*> fields;
@@ -951,57 +477,4 @@ bool TDBList::Load()
     if (SyncDB)
         keyIndex();
     return true;
-}
-
-void TDBList::ReadRecord(TDBListItem* Item, TDBRecordset* Recordset)
-{
-    const TDBListParamItems* params = Item->Params();
-    for (int i = 0; i < params->Count(); ++i) {
-        const TDBListParamItem* p = params->Items(i);
-        const TDBField& field = Recordset->Fields(p->FieldName);
-        switch (p->DataType) {
-        case ptString:
-            Item->*(p->StringRef) = field.AsString();
-            break;
-        case ptInteger:
-            Item->*(p->IntegerRef) = field.AsInteger();
-            break;
-        case ptDateTime:
-            if (!field.IsNull())
-                Item->*(p->DateTimeRef) = field.AsDateTime();
-            break;
-        case ptBoolean:
-            Item->*(p->BooleanRef) = field.AsBoolean();
-            break;
-        }
-    }
-}
-
-// ---- TDBListEventRec
-
-TDBListEventRec::TDBListEventRec()
-{
-    if (!DM)
-        throw Exception("The channel list can only be followed while the data module exists");
-    attach(DM->TvBroadcastItems());
-}
-
-TDBListEventRec::TDBListEventRec(TDBList* List) { attach(List); }
-
-void TDBListEventRec::attach(TDBList* List)
-{
-    TDBListEventSend* events = List->Events();
-    events->AddSend()->AddReceiver(AddReceive());
-    events->DeleteSend()->AddReceiver(DeleteReceive());
-    events->ClearSend()->AddReceiver(ClearReceive());
-    events->ChangeSend()->AddReceiver(ChangeReceive());
-    senders_ = {events->AddSend(), events->DeleteSend(), events->ClearSend(), events->ChangeSend()};
-}
-
-TDBListEventRec::~TDBListEventRec()
-{
-    TMultiEventReceive* receivers[] = {AddReceive(), DeleteReceive(), ClearReceive(), ChangeReceive()};
-    for (std::size_t i = 0; i < senders_.size(); ++i)
-        if (receivers[i]->IsAttachedTo(senders_[i]))
-            senders_[i]->RemoveReceiver(receivers[i]);
 }

@@ -2,7 +2,6 @@
 
 #include "db/BroadcastKind.h"
 #include "db/DBTvLocalArea.h"
-#include "db/DMUnit.h"
 #include "db/FolderLib.h"
 
 TDBTvBroadcastItem::TDBTvBroadcastItem() = default;
@@ -63,13 +62,10 @@ AnsiString TDBTvBroadcastItem::ModeName() const
     return KindColumnName(ModeInt);
 }
 
-AnsiString TDBTvBroadcastItem::AreaName() const
+AnsiString TDBTvBroadcastItem::AreaName(const TDBTvLocalAreaItems& Areas) const
 {
-    if (!DM)
-        return AnsiString();
-    const TDBTvLocalAreaItems* areas = DM->TvLocalAreaItems();
-    const int index = areas->IndexOfAreaStr(AreaStr);
-    return index == -1 ? AnsiString() : areas->Items(index)->Name;
+    const int index = Areas.IndexOfAreaStr(AreaStr);
+    return index == -1 ? AnsiString() : Areas.Items(index)->Name;
 }
 
 TDBTvBroadcastItems::TDBTvBroadcastItems()

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class TDBTvLocalAreaItems;
+
 // One channel; identified by ChannelNo, ChannelEx and Name together.
 class TDBTvBroadcastItem : public TDBListItem {
 public:
@@ -36,8 +38,8 @@ public:
 
     // The kind column's name of ModeInt (code page 932).
     AnsiString ModeName() const;
-    // Name of the data module's first area with this AreaStr; empty when none.
-    AnsiString AreaName() const;
+    // Name of the first area of Areas with this AreaStr; empty when none.
+    AnsiString AreaName(const TDBTvLocalAreaItems& Areas) const;
 };
 
 class TDBTvBroadcastItems : public TDBList {

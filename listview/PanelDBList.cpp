@@ -1,14 +1,15 @@
 #include "listview/PanelDBList.h"
 
 #include "db/DBList.h"
+#include "db/DBListEventRec.h"
 #include "listview/ListViewV.h"
 #include "platform/widgets/Fonts.h"
 
 #include <vector>
 
-TPanelDBList::TPanelDBList(TComponent* AOwner) : TPanel(AOwner)
+TPanelDBList::TPanelDBList(TComponent* AOwner, TDBList* List) : TPanel(AOwner)
 {
-    ListEvents = new TDBListEventRec();
+    ListEvents = new TDBListEventRec(List);
     ListEvents->OnAdd = [this](TObject* Sender, TObject* Arg) { ListAdded(Sender, Arg); };
     ListEvents->OnDelete = [this](TObject* Sender, TObject* Arg) { ListDeleted(Sender, Arg); };
     ListEvents->OnClear = [this](TObject* Sender, TObject* Arg) { ListCleared(Sender, Arg); };

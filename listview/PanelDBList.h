@@ -1,6 +1,6 @@
 #pragma once
-// TPanelDBList: shows the records of the stored channel list as rows of a
-// column list view and follows the list's add, delete and clear notices,
+// TPanelDBList: shows the records of a stored list as rows of a column list
+// view and follows the list's add, delete and clear notices,
 // keeping a row selected whenever there is one; a bulk change of many records
 // reloads the rows once. Rows refer to the records;
 // nothing is copied. A subclass adds the columns and draws the cells.
@@ -17,8 +17,8 @@ class TPanelDBList : public TPanel {
     Q_OBJECT
 
 public:
-    // The data module must exist: the receiver attaches to its channel list.
-    explicit TPanelDBList(TComponent* AOwner);
+    // Follows the notices of List, which must outlive the panel.
+    TPanelDBList(TComponent* AOwner, TDBList* List);
     // Frees the view, then the receiver, which detaches itself.
     ~TPanelDBList() override;
 

@@ -1,6 +1,7 @@
 #include "listview/PanelDBListTvBroadcast.h"
 
 #include "db/BroadcastKind.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "listview/ListViewV.h"
@@ -24,7 +25,8 @@ constexpr int CountsHeight = 18;
 
 }  // namespace
 
-TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner) : TPanelDBList(AOwner)
+TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner)
+    : TPanelDBList(AOwner, DM->TvBroadcastItems())
 {
     PanelCounts = new TPanel(this);
     PanelCounts->SetParent(this);
@@ -130,7 +132,7 @@ AnsiString TPanelDBListTvBroadcast::CellText(const TDBTvBroadcastItem* Channel, 
 {
     switch (ACol) {
     case 0: return Channel->ModeName();
-    case 1: return Channel->AreaName();
+    case 1: return Channel->AreaName(*DM->TvLocalAreaItems());
     case 2: return Channel->Name;
     case 3: return Channel->GenreName;
     default: return {};

@@ -5,8 +5,6 @@
 
 #include <QtGlobal>
 
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,42 +31,6 @@ constexpr const char* kSchema =
 constexpr std::string_view kAreasKey = "areas";
 
 }  // namespace
-
-// Prepared statement that finalizes itself.
-class TKeptLists::Statement {
-public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            stmt_ = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-    void text(int i, std::string_view v) { sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC); }
-    // Names are code page 932 bytes, and some are not even that: kept as they are.
-    void blob(int i, std::string_view v) { sqlite3_bind_blob(stmt_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_STATIC); }
-    void integer(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
-    void real(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
-    bool done()
-    {
-        const bool ok = sqlite3_step(stmt_) == SQLITE_DONE;
-        sqlite3_reset(stmt_);
-        return ok;
-    }
-    AnsiString bytes(int col) const
-    {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
-        return data ? AnsiString(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : AnsiString();
-    }
-    std::int32_t int32(int col) const { return sqlite3_column_int(stmt_, col); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 namespace {
 
@@ -132,10 +94,7 @@ std::string DefaultKeptListsPath()
 
 TKeptLists::TKeptLists(std::string FilePath) : path_(std::move(FilePath)) {}
 
-TKeptLists::~TKeptLists()
-{
-    sqlite3_close(db_);
-}
+TKeptLists::~TKeptLists() = default;
 
 std::string TKeptLists::StationsKey(TBroadcastKind Kind, std::string_view AreaCode)
 {
@@ -150,35 +109,33 @@ std::string TKeptLists::StationsKey(TBroadcastKind Kind, std::string_view AreaCo
 void TKeptLists::giveUp(std::string_view What)
 {
     if (!broken_) {
-        const std::string why = db_ ? sqlite3_errmsg(db_) : "";
+        const std::string why = file_.LastError();
         qWarning("Pemvik: the kept lists in %s are not used (%.*s%s%s)", path_.c_str(),
                  static_cast<int>(What.size()), What.data(), why.empty() ? "" : ": ", why.c_str());
     }
     broken_ = true;
-    sqlite3_close(db_);
-    db_ = nullptr;
+    file_.Close();
 }
 
 void TKeptLists::rollBack()
 {
     // The reason first: the rollback would overwrite it.
-    const std::string why = std::string("cannot write: ") + sqlite3_errmsg(db_);
+    const std::string why = "cannot write: " + file_.LastError();
     exec("ROLLBACK;");
-    sqlite3_close(db_);
-    db_ = nullptr;
+    file_.Close();
     giveUp(why);
 }
 
 bool TKeptLists::exec(const char* Sql)
 {
-    return sqlite3_exec(db_, Sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return file_.Execute(Sql);
 }
 
 bool TKeptLists::open()
 {
     if (broken_)
         return false;
-    if (db_)
+    if (file_.IsOpen())
         return true;
     if (!looksLikeOurs(path_)) {
         giveUp("the file is no SQLite database");
@@ -186,17 +143,17 @@ bool TKeptLists::open()
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (!file_.Open(path_, TSqliteFile::TOpenMode::ReadWriteCreate)) {
         giveUp("cannot open");
         return false;
     }
-    sqlite3_busy_timeout(db_, 1000);
+    file_.SetBusyTimeout(1000);
     // A cache may lose its last write to a power cut, but never its layout:
     // write-ahead logging with normal syncs keeps a write to one sync or none.
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
-    Statement version(db_, "PRAGMA user_version;");
-    const int found = version && sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int(version.get(), 0) : -1;
+    TSqliteStatement version(file_, "PRAGMA user_version;");
+    const int found = version && version.Step() == TSqliteStatement::TStep::Row ? version.ColumnInt32(0) : -1;
     if (found < 0 || found > kSchemaVersion) {
         giveUp("unknown layout");
         return false;
@@ -214,7 +171,7 @@ bool TKeptLists::Usable()
 }
 
 bool TKeptLists::keep(std::string_view Key, const char* DropSql, const char* InsertSql, int Rows,
-                      const std::function<void(Statement&, int)>& BindRow, TDateTime FetchedAt)
+                      const std::function<void(TSqliteStatement&, int)>& BindRow, TDateTime FetchedAt)
 {
     if (!open())
         return false;
@@ -224,24 +181,24 @@ bool TKeptLists::keep(std::string_view Key, const char* DropSql, const char* Ins
     }
     bool ok = true;
     {
-        Statement drop(db_, DropSql);
-        Statement insert(db_, InsertSql);
-        Statement list(db_, "INSERT OR REPLACE INTO kept_list(key, fetched_at) VALUES (?1, ?2);");
+        TSqliteStatement drop(file_, DropSql);
+        TSqliteStatement insert(file_, InsertSql);
+        TSqliteStatement list(file_, "INSERT OR REPLACE INTO kept_list(key, fetched_at) VALUES (?1, ?2);");
         ok = drop && insert && list;
         if (ok) {
-            drop.text(1, Key);
-            ok = drop.done();
+            drop.BindText(1, Key);
+            ok = drop.Run();
         }
-        insert.text(1, Key);
+        insert.BindText(1, Key);
         for (int i = 0; ok && i < Rows; ++i) {
-            insert.integer(2, i);
+            insert.BindInteger(2, i);
             BindRow(insert, i);
-            ok = insert.done();
+            ok = insert.Run();
         }
         if (ok) {
-            list.text(1, Key);
-            list.real(2, FetchedAt);
-            ok = list.done();
+            list.BindText(1, Key);
+            list.BindReal(2, FetchedAt);
+            ok = list.Run();
         }
     }
     if (!ok || !exec("COMMIT;")) {
@@ -255,10 +212,10 @@ bool TKeptLists::KeepAreas(const TDBTvLocalAreaItems& Areas, TDateTime FetchedAt
 {
     return keep(kAreasKey, "DELETE FROM kept_area WHERE key = ?1;",
                 "INSERT INTO kept_area(key, pos, name, area_str) VALUES (?1, ?2, ?3, ?4);", Areas.Count(),
-                [&](Statement& insert, int i) {
+                [&](TSqliteStatement& insert, int i) {
                     const TDBTvLocalAreaItem* a = Areas.Items(i);
-                    insert.blob(3, a->Name);
-                    insert.blob(4, a->AreaStr);
+                    insert.BindBlob(3, a->Name);
+                    insert.BindBlob(4, a->AreaStr);
                 },
                 FetchedAt);
 }
@@ -270,19 +227,19 @@ bool TKeptLists::KeepStations(std::string_view Key, const TDBTvBroadcastItems& S
                 " area_str, extension_index, extend_time, index_no, genre, flags)"
                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);",
                 Stations.Count(),
-                [&](Statement& insert, int i) {
+                [&](TSqliteStatement& insert, int i) {
                     const TDBTvBroadcastItem* s = Stations.Items(i);
-                    insert.blob(3, s->Name);
-                    insert.integer(4, s->ChannelNo);
-                    insert.integer(5, s->ChannelEx);
-                    insert.integer(6, s->PageNo);
-                    insert.integer(7, s->ModeInt);
-                    insert.blob(8, s->AreaStr);
-                    insert.integer(9, s->ExtensionIndex);
-                    insert.integer(10, s->ExtendTime);
-                    insert.integer(11, s->IndexNo);
-                    insert.blob(12, s->GenreName);
-                    insert.integer(13, flagsOf(*s));
+                    insert.BindBlob(3, s->Name);
+                    insert.BindInteger(4, s->ChannelNo);
+                    insert.BindInteger(5, s->ChannelEx);
+                    insert.BindInteger(6, s->PageNo);
+                    insert.BindInteger(7, s->ModeInt);
+                    insert.BindBlob(8, s->AreaStr);
+                    insert.BindInteger(9, s->ExtensionIndex);
+                    insert.BindInteger(10, s->ExtendTime);
+                    insert.BindInteger(11, s->IndexNo);
+                    insert.BindBlob(12, s->GenreName);
+                    insert.BindInteger(13, flagsOf(*s));
                 },
                 FetchedAt);
 }
@@ -290,13 +247,13 @@ bool TKeptLists::KeepStations(std::string_view Key, const TDBTvBroadcastItems& S
 // The fetch time of the kept list Key; false when there is none.
 bool TKeptLists::fetchedAt(std::string_view Key, TDateTime& At)
 {
-    Statement q(db_, "SELECT fetched_at FROM kept_list WHERE key = ?1;");
+    TSqliteStatement q(file_, "SELECT fetched_at FROM kept_list WHERE key = ?1;");
     if (!q)
         return false;
-    q.text(1, Key);
-    if (sqlite3_step(q.get()) != SQLITE_ROW)
+    q.BindText(1, Key);
+    if (q.Step() != TSqliteStatement::TStep::Row)
         return false;
-    At = sqlite3_column_double(q.get(), 0);
+    At = q.ColumnReal(0);
     return true;
 }
 
@@ -305,19 +262,19 @@ bool TKeptLists::ReadAreas(TDBTvLocalAreaItems& Into, TDateTime& FetchedAt)
     Into.Clear();
     if (!open() || !fetchedAt(kAreasKey, FetchedAt))
         return false;
-    Statement q(db_, "SELECT name, area_str FROM kept_area WHERE key = ?1 ORDER BY pos;");
+    TSqliteStatement q(file_, "SELECT name, area_str FROM kept_area WHERE key = ?1 ORDER BY pos;");
     if (!q) {
         giveUp("cannot read");
         return false;
     }
-    q.text(1, kAreasKey);
-    int step;
-    while ((step = sqlite3_step(q.get())) == SQLITE_ROW) {
+    q.BindText(1, kAreasKey);
+    TSqliteStatement::TStep step;
+    while ((step = q.Step()) == TSqliteStatement::TStep::Row) {
         auto* a = static_cast<TDBTvLocalAreaItem*>(Into.AddNew());
-        a->Name = q.bytes(0);
-        a->AreaStr = q.bytes(1);
+        a->Name = q.ColumnBytes(0);
+        a->AreaStr = q.ColumnBytes(1);
     }
-    if (step != SQLITE_DONE) {
+    if (step != TSqliteStatement::TStep::Done) {
         Into.Clear();
         giveUp("cannot read");
         return false;
@@ -330,30 +287,30 @@ bool TKeptLists::ReadStations(std::string_view Key, TDBTvBroadcastItems& Into, T
     Into.Clear();
     if (!open() || !fetchedAt(Key, FetchedAt))
         return false;
-    Statement q(db_,
-                "SELECT name, channel_no, channel_ex, page_no, mode_int, area_str, extension_index,"
-                " extend_time, index_no, genre, flags FROM kept_station WHERE key = ?1 ORDER BY pos;");
+    TSqliteStatement q(file_,
+                       "SELECT name, channel_no, channel_ex, page_no, mode_int, area_str, extension_index,"
+                       " extend_time, index_no, genre, flags FROM kept_station WHERE key = ?1 ORDER BY pos;");
     if (!q) {
         giveUp("cannot read");
         return false;
     }
-    q.text(1, Key);
-    int step;
-    while ((step = sqlite3_step(q.get())) == SQLITE_ROW) {
+    q.BindText(1, Key);
+    TSqliteStatement::TStep step;
+    while ((step = q.Step()) == TSqliteStatement::TStep::Row) {
         auto* s = static_cast<TDBTvBroadcastItem*>(Into.AddNew());
-        s->Name = q.bytes(0);
-        s->ChannelNo = q.int32(1);
-        s->ChannelEx = q.int32(2);
-        s->PageNo = q.int32(3);
-        s->ModeInt = q.int32(4);
-        s->AreaStr = q.bytes(5);
-        s->ExtensionIndex = q.int32(6);
-        s->ExtendTime = q.int32(7);
-        s->IndexNo = q.int32(8);
-        s->GenreName = q.bytes(9);
-        setFlags(*s, static_cast<unsigned>(q.int32(10)));
+        s->Name = q.ColumnBytes(0);
+        s->ChannelNo = q.ColumnInt32(1);
+        s->ChannelEx = q.ColumnInt32(2);
+        s->PageNo = q.ColumnInt32(3);
+        s->ModeInt = q.ColumnInt32(4);
+        s->AreaStr = q.ColumnBytes(5);
+        s->ExtensionIndex = q.ColumnInt32(6);
+        s->ExtendTime = q.ColumnInt32(7);
+        s->IndexNo = q.ColumnInt32(8);
+        s->GenreName = q.ColumnBytes(9);
+        setFlags(*s, static_cast<unsigned>(q.ColumnInt32(10)));
     }
-    if (step != SQLITE_DONE) {
+    if (step != TSqliteStatement::TStep::Done) {
         Into.Clear();
         giveUp("cannot read");
         return false;

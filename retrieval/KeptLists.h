@@ -10,12 +10,12 @@
 #include "db/BroadcastKind.h"
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/DateTime.h"
+#include "platform/database/SqliteFile.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-struct sqlite3;
 class TDBTvBroadcastItems;
 class TDBTvLocalAreaItems;
 
@@ -51,19 +51,17 @@ public:
     const std::string& FilePath() const { return path_; }
 
 private:
-    class Statement;
-
     bool open();
     // Replaces the rows of list Key in one transaction: DropSql and InsertSql
     // take the key as ?1, InsertSql the row's place as ?2; BindRow binds the rest.
     bool keep(std::string_view Key, const char* DropSql, const char* InsertSql, int Rows,
-              const std::function<void(Statement&, int)>& BindRow, TDateTime FetchedAt);
+              const std::function<void(TSqliteStatement&, int)>& BindRow, TDateTime FetchedAt);
     void giveUp(std::string_view What);
     bool exec(const char* Sql);
     bool fetchedAt(std::string_view Key, TDateTime& At);
     void rollBack();
 
     std::string path_;
-    sqlite3* db_ = nullptr;
+    TSqliteFile file_;
     bool broken_ = false;
 };

@@ -1,5 +1,4 @@
-// The in-memory side of the record lists: keys, copies, notices and the
-// statement texts.
+// The in-memory side of the record lists: keys, copies and notices.
 #include "DbTestSupport.h"
 
 #include "platform/core/Exceptions.h"
@@ -239,41 +238,13 @@ TEST(DBTvBroadcastItem, ModeName)
     }
 }
 
-TEST(DBList, StatementTexts)
+TEST(DBList, ConnectionString)
 {
-    TDBTvLocalAreaItems areas;
-    TDBTvLocalAreaItem area;
-    area.AreaStr = "13";
-    area.Name = "say \"hi\"";
-    EXPECT_EQ(areas.InsertSQL(&area), "INSERT INTO TVLocalArea(AreaStr,Name) VALUES(\"13\",\"say \"\"hi\"\"\");");
-
     TDBTvBroadcastItems channels;
-    TDBTvBroadcastItem* c = channels.AddNew();
-    makeChannel(*c, "Name", 2, -1);
-    c->Enabled = true;
-    c->ModeInt = 1;
-    c->AreaStr = "a";
-    c->UseTvGuide = true;
-    c->IndexNo = -2147483647 - 1;
-    c->GenreName = "g";
-    EXPECT_EQ(channels.InsertSQL(c),
-              "INSERT INTO TVChannel(ChannelNo,ChannelEx,Name,Enabled,PageNo,ModeInt,AreaStr,ExtensionIndex,"
-              "Extended,ExtendTime,UseTvGuide,UseCsAnalog,UseCsDigital,UseBsDigital,BsAnalog,IndexNo,GenreName) "
-              "VALUES(2,-1,\"Name\",1,0,1,\"a\",0,0,0,1,0,0,0,0,-2147483648,\"g\");");
-    EXPECT_EQ(channels.DeleteSQL(0), "DELETE FROM TVChannel WHERE ChannelNo = 2 AND ChannelEx = -1 AND Name = \"Name\";");
-
     channels.Provider = "Microsoft.Jet.OLEDB.4.0";
     channels.DataSource = "/data/Pemvik/Pemvik.mdb";
     EXPECT_EQ(channels.ConnectionString(), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Pemvik/Pemvik.mdb;");
-
-    // Date-times and automatic keys, on a record class of our own.
-    TTestList<TStampItem> stamps;
-    stamps.TableName = "Stamps";
-    TStampItem s;
-    s.Id = 9;
-    s.Code = "x";
-    s.Stamp = EncodeDateTime(2024, 2, 29, 7, 5, 9);
-    EXPECT_EQ(stamps.InsertSQL(&s), "INSERT INTO Stamps(Code,Stamp) VALUES(\"x\",#2024/02/29 07:05:09#);");
+    EXPECT_EQ(channels.Statements().TableName(), "TVChannel");
 }
 
 }  // namespace

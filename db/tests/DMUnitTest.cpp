@@ -82,7 +82,7 @@ TEST(DM, FirstStartCreatesEverythingAndSecondStartLoadsIt)
             channel.ModeInt = i;
             ASSERT_NE(DM->TvBroadcastItems()->Add(&channel), nullptr);
         }
-        EXPECT_EQ(DM->TvBroadcastItems()->Items(1)->AreaName(), "Area 1");
+        EXPECT_EQ(DM->TvBroadcastItems()->Items(1)->AreaName(*DM->TvLocalAreaItems()), "Area 1");
     }
     ScopedDM again;
     const TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
@@ -95,12 +95,12 @@ TEST(DM, FirstStartCreatesEverythingAndSecondStartLoadsIt)
         EXPECT_EQ(channels->Items(i)->ModeInt, i);
         EXPECT_TRUE(channels->Items(i)->UseTvGuide);
         EXPECT_FALSE(channels->Items(i)->Enabled);
-        EXPECT_EQ(channels->Items(i)->AreaName(), "Area " + IntToStr(i));
+        EXPECT_EQ(channels->Items(i)->AreaName(*DM->TvLocalAreaItems()), "Area " + IntToStr(i));
         EXPECT_EQ(DM->TvLocalAreaItems()->Items(i)->Name, "Area " + IntToStr(i));
     }
     TDBTvBroadcastItem orphan;
     orphan.AreaStr = "none";
-    EXPECT_EQ(orphan.AreaName(), "");
+    EXPECT_EQ(orphan.AreaName(*DM->TvLocalAreaItems()), "");
 
     // Loaded records find their keys like added ones.
     TDBTvBroadcastItem probe;

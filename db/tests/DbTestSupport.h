@@ -3,6 +3,7 @@
 // database file through the bare sqlite3 API, and a log of list notices.
 
 #include "db/DBList.h"
+#include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
 #include "platform/core/CodePage.h"

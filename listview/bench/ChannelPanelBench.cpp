@@ -115,7 +115,7 @@ public:
         const TDBTvBroadcastItem* channel = DM->TvBroadcastItems()->Items(Index.row());
         switch (Index.column()) {
         case 0: return QStringFromAnsi(channel->ModeName());
-        case 1: return QStringFromAnsi(channel->AreaName());
+        case 1: return QStringFromAnsi(channel->AreaName(*DM->TvLocalAreaItems()));
         case 2: return QStringFromAnsi(channel->Name);
         default: return QStringFromAnsi(channel->GenreName);
         }

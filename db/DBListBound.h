@@ -1,0 +1,44 @@
+#pragma once
+// A stored list's own statements, prepared once on its open connection and
+// run again with each record's values bound: the insert of a row, the delete
+// of the rows with a record's key, and the select of every column in the
+// record class's order, read by position.
+
+#include "db/DBListItem.h"
+
+#include <memory>
+
+class TDBConnection;
+class TDBStatement;
+
+class TDBListBound {
+public:
+    // Statements on Connection (open, outliving this) for table TableName of
+    // the record class of Params; each is prepared when first used.
+    TDBListBound(TDBConnection& Connection, AnsiString TableName, const TDBListParamItems* Params);
+    ~TDBListBound();
+    TDBListBound(const TDBListBound&) = delete;
+    TDBListBound& operator=(const TDBListBound&) = delete;
+
+    const TDBConnection& Connection() const { return connection_; }
+
+    // Inserts Item's row: every field but the kkAuto ones. Raises EDatabaseError.
+    void Insert(const TDBListItem* Item);
+    // Deletes every row with Item's key; false (nothing run) when the record
+    // class has no key fields. Raises EDatabaseError.
+    bool Delete(const TDBListItem* Item);
+    // Runs the select; Next steps to each row, Read fills a record from it.
+    void Select();
+    bool Next();
+    void Read(TDBListItem* Item) const;
+
+private:
+    void bind(TDBStatement& Statement, int Index, const TDBListItem* Item, const TDBListParamItem* Param) const;
+
+    TDBConnection& connection_;
+    AnsiString table_;
+    const TDBListParamItems* params_;
+    std::unique_ptr<TDBStatement> insert_;
+    std::unique_ptr<TDBStatement> delete_;
+    std::unique_ptr<TDBStatement> select_;
+};

@@ -4,8 +4,10 @@
 #include "app/FrameConfigTvUnit.h"
 #include "app/WindowSettings.h"
 #include "db/DMUnit.h"
+#include "listview/PanelDBListTvBroadcast.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/AnsiQString.h"
 #include "platform/widgets/Fonts.h"
 
 #include <QGuiApplication>
@@ -88,6 +90,12 @@ void TFormLindora::RestoreSettings()
     const TWindowSettings saved = ReadWindowSettings();
     if (saved.Split >= 0)
         ConfigFrame->SetSplit(saved.Split);
+    if (!saved.Tab.isEmpty())
+        ConfigFrame->ShowTab(AnsiFromQString(saved.Tab));
+    if (!saved.Region.isEmpty())
+        ConfigFrame->SetStartRegion(AnsiFromQString(saved.Region));
+    ConfigFrame->PanelChannels->SetSort({saved.SortColumn, saved.SortDescending});
+    ConfigFrame->PanelChannels->SetColumnWidths(saved.ColumnWidths);
     if (!saved.Size.isValid())
         return;
     QSize size = saved.Size.expandedTo(minimumSize());
@@ -101,5 +109,14 @@ void TFormLindora::SaveSettings() const
 {
     // Losing the window's size is not worth a message at closing: the next run simply
     // opens at the default size.
-    (void)WriteWindowSettings({size(), ConfigFrame->Split()});
+    TWindowSettings settings;
+    settings.Size = size();
+    settings.Split = ConfigFrame->Split();
+    settings.Tab = QStringFromAnsi(ConfigFrame->ActiveTabName());
+    settings.Region = QStringFromAnsi(ConfigFrame->ShownRegion());
+    const TStationSort sort = ConfigFrame->PanelChannels->Sort();
+    settings.SortColumn = sort.Column;
+    settings.SortDescending = sort.Descending;
+    settings.ColumnWidths = ConfigFrame->PanelChannels->ColumnWidths();
+    (void)WriteWindowSettings(settings);
 }

@@ -192,6 +192,43 @@ void TFrameConfigArea::FillList()
     PCtrl->SetActivePage(TSList);
     layoutColumns();
     FocusListAtStart(ChkLbox);
+    selectStartRegion();
+}
+
+AnsiString TFrameConfigArea::ShownRegion() const
+{
+    // Not shown yet: the region that was to come back is still the user's.
+    if (!startRegion_.empty())
+        return startRegion_;
+    return frameBroadcast_->isVisibleTo(this) ? regionStations_->Region() : AnsiString();
+}
+
+void TFrameConfigArea::SetStartRegion(const AnsiString& AreaStr)
+{
+    startRegion_ = AreaStr;
+}
+
+void TFrameConfigArea::selectStartRegion()
+{
+    if (startRegion_.empty())
+        return;
+    const AnsiString wanted = startRegion_;
+    startRegion_.clear();
+    int region = -1;
+    for (int i = 0; i < ChkLbox->Count() && region == -1; ++i) {
+        const auto* area = static_cast<const TDBTvLocalAreaItem*>(ChkLbox->Objects(i));
+        if (area && area->AreaStr == wanted)
+            region = i;
+    }
+    // A region that is gone gives way to the first one with stored stations.
+    for (int i = 0; i < ChkLbox->Count() && region == -1; ++i)
+        if (ChkLbox->Checked(i))
+            region = i;
+    if (region == -1)
+        return;
+    ChkLbox->SetItemIndex(region);
+    ChkLbox->MakeVisible(region);
+    ShowStations();
 }
 
 void TFrameConfigArea::UpdateChecks()

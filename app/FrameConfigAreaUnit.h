@@ -47,6 +47,13 @@ public:
     // they are not listed yet, and selects Station among them.
     void ShowStation(const TDBTvBroadcastItem* Station);
 
+    // The area code of the region whose stations the user chose last; empty when none.
+    AnsiString ShownRegion() const;
+    // Where the user left off: once the region list is shown, selects the region with this
+    // area code and lists its stations; when it is not listed, the first ticked region
+    // (one with stored stations); when there is none, nothing. Empty: nothing.
+    void SetStartRegion(const AnsiString& AreaStr);
+
 private:
     void buildForm();
     void FillList();
@@ -62,10 +69,13 @@ private:
     void BtnRetryClick(TObject* Sender);
     void BtnRefreshClick(TObject* Sender);
     void ChannelsChanged(TObject* Sender, TObject* Arg);
+    void selectStartRegion();
 
     TFrameConfigStations* frameBroadcast_;  // owned as a component
     TRegionStations* regionStations_;
     std::unique_ptr<TGetTvLocalArea> getArea_;
     std::unique_ptr<TDownloadProgress> progress_;
     std::unique_ptr<TDBListEventRec> channelEvents_;
+    // The region to select when the list is first shown.
+    AnsiString startRegion_;
 };

@@ -8,6 +8,8 @@
 #include "app/Sjis.h"
 #include "app/StationListSource.h"
 #include "app/StationTicks.h"
+#include "app/StoreSteps.h"
+#include "db/DBList.h"
 #include "db/DBListEventRec.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
@@ -138,8 +140,24 @@ void TFrameConfigStations::SyncChecks()
     SyncStationTicks(ChkLbox);
 }
 
+void TFrameConfigStations::SetStoreSteps(TStoreSteps* Steps)
+{
+    steps_ = Steps;
+    kept_->StoreSteps = Steps;
+}
+
 void TFrameConfigStations::StoreShown(bool Tick)
 {
+    if (steps_) {
+        // One step, in one transaction; a failure has been told and changed nothing.
+        const TShownTickChanges changes = ShownTickChanges(ChkLbox, Tick);
+        if (Tick)
+            steps_->TickAll(changes.Add);
+        else
+            steps_->UntickAll(changes.Remove);
+        SyncChecks();
+        return;
+    }
     try {
         StoreShownTicks(ChkLbox, Tick);
     } catch (const std::exception&) {
@@ -179,6 +197,13 @@ void TFrameConfigStations::ChkLboxClickCheck(TObject*)
     auto* record = static_cast<TDBTvBroadcastItem*>(ChkLbox->Objects(i));
     if (!record)
         return;
+    if (steps_) {
+        const bool done = ticked ? steps_->Tick(record) : steps_->Untick(record);
+        // The tick shows what is stored.
+        if (!done)
+            SyncChecks();
+        return;
+    }
     try {
         if (ticked)
             DM->TvBroadcastItems()->Add(record);

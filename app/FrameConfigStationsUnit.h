@@ -21,6 +21,7 @@ class TDownloadProgress;
 class TGroupBox;
 class TKeptStations;
 class TStationListSource;
+class TStoreSteps;
 
 // How the frame looks where it is placed.
 struct TStationListLook {
@@ -58,6 +59,11 @@ public:
     // shown, else as soon as it arrives.
     void ShowStation(const TDBTvBroadcastItem* Station);
 
+    // Where ticks, unticks and the removal of stations the site no longer lists go, as
+    // steps the user can take back; nil (the default): straight to the stored list.
+    // Not owned.
+    void SetStoreSteps(TStoreSteps* Steps);
+
     // The form's components besides the download pages (owned by the frame as their owner).
     TTabSheet* TSList = nullptr;
     TGroupBox* GBoxCh = nullptr;  // boxed only
@@ -78,6 +84,7 @@ private:
     void SelectPendingStation();
 
     std::unique_ptr<TStationListSource> source_;
+    TStoreSteps* steps_ = nullptr;
     bool boxed_ = false;
     // A copy: the stored record may go before the list arrives.
     std::unique_ptr<TDBTvBroadcastItem> pendingStation_;

@@ -6,6 +6,7 @@
 #include "app/FrameConfigStationsUnit.h"
 #include "app/ReportError.h"
 #include "app/StationListSource.h"
+#include "app/StoreSteps.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "listview/PanelDBListTvBroadcast.h"
@@ -27,6 +28,10 @@ constexpr int SplitBarReach = 3;
 TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
 {
     buildForm();
+    Steps = new TStoreSteps(DM->TvBroadcastItems(), this);
+    // The keys work wherever the focus is in the window.
+    addAction(Steps->ActionUndo);
+    addAction(Steps->ActionRedo);
 
     FrameArea = new TFrameConfigArea(this);
     FrameArea->SetParent(TSLocal);
@@ -45,6 +50,10 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
     PanelChannels->SetAlign(alClient);
     PanelChannels->OnDeleteStation = [this](TObject*, TDBTvBroadcastItem* Station) { DeleteStation(Station); };
     PanelChannels->OnShowStation = [this](TObject*, TDBTvBroadcastItem* Station) { ShowStation(Station); };
+    PanelChannels->AddStepActions(Steps->ActionUndo, Steps->ActionRedo);
+    FrameArea->FrameBroadcast()->SetStoreSteps(Steps);
+    for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
+        stations->SetStoreSteps(Steps);
 
     SplitBar = new TSplitBar(this);
     SplitBar->SetParent(this);
@@ -167,10 +176,27 @@ void TFrameConfigTv::ShowStation(const TDBTvBroadcastItem* Station)
 
 void TFrameConfigTv::DeleteStation(const TDBTvBroadcastItem* Station)
 {
-    try {
-        DM->TvBroadcastItems()->Remove(Station);
-    } catch (const std::exception&) {
-        // The row is deleted first, so the list, the table and the ticks still agree.
-        ReportError(std::current_exception());
+    // A failure is told there and changes nothing.
+    Steps->Delete(Station);
+}
+
+AnsiString TFrameConfigTv::ActiveTabName() const
+{
+    const TTabSheet* page = PCtrl->ActivePage();
+    return page ? page->Name() : AnsiString();
+}
+
+void TFrameConfigTv::ShowTab(const AnsiString& Name)
+{
+    for (int i = 0; i < PCtrl->PageCount(); ++i) {
+        TTabSheet* page = PCtrl->Pages(i);
+        if (page->Name() == Name && page->TabVisible()) {
+            PCtrl->SetActivePage(page);
+            return;
+        }
     }
 }
+
+AnsiString TFrameConfigTv::ShownRegion() const { return FrameArea->ShownRegion(); }
+
+void TFrameConfigTv::SetStartRegion(const AnsiString& AreaStr) { FrameArea->SetStartRegion(AreaStr); }

@@ -14,6 +14,7 @@ class TDBTvBroadcastItem;
 class TFrameConfigArea;
 class TFrameConfigCatv;
 class TFrameConfigStations;
+class TStoreSteps;
 class TPageControl;
 class TPanel;
 class TPanelDBListTvBroadcast;
@@ -62,6 +63,19 @@ public:
     // list has the rest.
     double Split() const { return split_; }
     void SetSplit(double Value);
+
+    // Every store step of the screen, to be taken back and done again (Ctrl+Z, Ctrl+Shift+Z,
+    // Ctrl+Y, the station list's menu and buttons). Owned as a child object.
+    TStoreSteps* Steps = nullptr;
+
+    // The tab in front, by its component name ("TSLocal", "TSBSDigital", ...), and the
+    // region of the terrestrial stations shown (area code): where the user left off.
+    AnsiString ActiveTabName() const;
+    // Brings the tab of that name to the front; an unknown or hidden one changes nothing.
+    void ShowTab(const AnsiString& Name);
+    AnsiString ShownRegion() const;
+    // Selects the region once the region list is shown (see TFrameConfigArea).
+    void SetStartRegion(const AnsiString& AreaStr);
 
     // Shows Station (a record of the stored channel list) on the tab of its kind, selected.
     void ShowStation(const TDBTvBroadcastItem* Station);

@@ -4,6 +4,7 @@
 #include "app/ReportError.h"
 #include "app/Sjis.h"
 #include "app/StationHistory.h"
+#include "app/StoreSteps.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Anchors.h"
@@ -19,7 +20,12 @@ TKeptStations::TKeptStations(TComponent* Owner, TTabSheet* ListPage, std::vector
         if (OnRetry)
             OnRetry();
     };
-    bar_->OnRemove = [](const TDBTvBroadcastItem* Station) {
+    bar_->OnRemove = [this](const TDBTvBroadcastItem* Station) {
+        // A step the user can take back, where the window keeps them.
+        if (StoreSteps) {
+            StoreSteps->RemoveGone(Station);
+            return;
+        }
         try {
             DM->TvBroadcastItems()->Remove(Station);
         } catch (const std::exception&) {

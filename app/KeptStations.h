@@ -20,6 +20,7 @@ class TDBTvBroadcastItem;
 class TDBTvBroadcastItems;
 class TKeptListBar;
 class TStationHistory;
+class TStoreSteps;
 class TTabSheet;
 
 class TKeptStations {
@@ -46,6 +47,9 @@ public:
     void StoredChanged();
 
     std::function<void()> OnRetry;
+    // Where the removal of a station the site no longer lists goes as a step that can be
+    // taken back; nil: removed directly. Not owned.
+    TStoreSteps* StoreSteps = nullptr;
 
 private:
     void placeBar(int OldHeight);

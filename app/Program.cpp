@@ -2,13 +2,16 @@
 
 #include "messages/ErrorMessages.h"
 #include "app/FormLindoraUnit.h"
+#include "app/SingleWindow.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"
 
 #include <exception>
 
-int RunProgram(TApplication& App)
+int RunProgram(TApplication& App, TSingleWindow* Single)
 {
+    if (Single)
+        Single->Listen();
     TFormLindora* form = nullptr;
     try {
         form = new TFormLindora(nullptr);
@@ -19,6 +22,8 @@ int RunProgram(TApplication& App)
         App.HandleException(error.what());
         return 1;
     }
+    if (Single)
+        Single->SetWindow(form);
     form->Show();
     const int status = App.Run();
     delete form;

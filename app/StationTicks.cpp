@@ -16,25 +16,31 @@ void SyncStationTicks(TCheckListBox* List)
     }
 }
 
-void StoreShownTicks(TCheckListBox* List, bool Tick)
+TShownTickChanges ShownTickChanges(TCheckListBox* List, bool Tick)
 {
     TDBTvBroadcastItems* stored = DM->TvBroadcastItems();
-    std::vector<TDBListItem*> add;
-    std::vector<const TDBListItem*> remove;
+    TShownTickChanges changes;
     for (int i : List->ShownItems()) {
         auto* record = static_cast<TDBTvBroadcastItem*>(List->Objects(i));
         // Only what changes: a stored station is never stored twice.
         if (!record || (stored->IndexOfKey(record) != -1) == Tick)
             continue;
         if (Tick)
-            add.push_back(record);
+            changes.Add.push_back(record);
         else
-            remove.push_back(record);
+            changes.Remove.push_back(record);
     }
-    if (!add.empty())
-        stored->AddMany(add);
-    if (!remove.empty())
-        stored->RemoveMany(remove);
+    return changes;
+}
+
+void StoreShownTicks(TCheckListBox* List, bool Tick)
+{
+    TDBTvBroadcastItems* stored = DM->TvBroadcastItems();
+    const TShownTickChanges changes = ShownTickChanges(List, Tick);
+    if (!changes.Add.empty())
+        stored->AddMany(changes.Add);
+    if (!changes.Remove.empty())
+        stored->RemoveMany(changes.Remove);
 }
 
 bool SelectStationItem(TCheckListBox* List, TEdit* Filter, const TDBListItem* Station)

@@ -3,12 +3,22 @@
 // derived from what is stored, and the ticks of many shown stations stored at
 // once. The items' objects are TDBTvBroadcastItem records.
 
+#include <vector>
+
 class TCheckListBox;
 class TDBListItem;
 class TEdit;
 
 // Ticks exactly the items whose station is stored (by key).
 void SyncStationTicks(TCheckListBox* List);
+
+// The stations of the shown items whose tick differs from Tick: to store (Tick)
+// or to delete (!Tick).
+struct TShownTickChanges {
+    std::vector<TDBListItem*> Add;
+    std::vector<const TDBListItem*> Remove;
+};
+TShownTickChanges ShownTickChanges(TCheckListBox* List, bool Tick);
 
 // Stores (Tick) or deletes (!Tick) the stations of every shown item whose tick
 // differs, all in one transaction: all of them or none. Errors of the stored

@@ -1,6 +1,7 @@
 // Pemvik: the reception set-up screen of the TV programme guide.
 
 #include "app/Program.h"
+#include "app/SingleWindow.h"
 #include "cmdline/CommandLine.h"
 #include "db/FolderLib.h"
 #include "exchange/ExchangeRun.h"
@@ -56,9 +57,18 @@ int main(int argc, char** argv)
         return line.Action == TCommandAction::Export ? RunExport(line.Format, line.File) : RunImport(line.File);
     }
 
+    // One window per data folder, decided before any application object: a
+    // later start only asks the open window to the front and ends.
+    TSingleWindow single(GetDataFolder());
+    const TSingleWindow::TClaim claim = single.Claim();
+    if (claim == TSingleWindow::TClaim::Answered || claim == TSingleWindow::TClaim::Silent) {
+        std::fprintf(stderr, "pemvik: %s\n", TSingleWindow::AlreadyOpenText(claim, GetDataFolder()).c_str());
+        return 0;
+    }
+
     // The sockets and lookup libraries come first and go last, around every window.
     TSocketLibrary sockets;
     TApplication application(argc, argv);
     application.Title = "Pemvik";
-    return RunProgram(application);
+    return RunProgram(application, &single);
 }

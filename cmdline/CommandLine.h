@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum class TCommandAction {
     Window,   // the set-up window, as without options
@@ -35,5 +36,10 @@ struct TCommandLine {
 // Arguments as QCoreApplication::arguments() gives them: the program first.
 TCommandLine ParseCommandLine(const QStringList& Arguments);
 
-// The arguments of main(), before any application object exists.
+// The arguments of main(), before any application object exists. Bytes that
+// are no UTF-8 are kept, each as a lone surrogate U+DC80..U+DCFF, so that a
+// path comes back whole through EncodeArgument.
 QStringList CommandLineArguments(int argc, char** argv);
+QString DecodeArgument(std::string_view Bytes);
+std::string EncodeArgument(const QString& Text);
+

@@ -158,17 +158,16 @@ void TDBList::Delete(int Index)
     checkChangesAllowed();
     // The row goes first: when the statement fails, the record, the table and
     // every receiver still agree.
-    if (SyncDB) {
-        OpenDB();
-        try {
-            if (!bound().Delete(item))
-                ExecuteStatement(Statements().DeleteSQL(item));
-        } catch (...) {
-            CloseDB();
-            throw;
-        }
-        CloseDB();
-    }
+    // Write-locked from the start, as the insert is: a statement that reads
+    // before it asks to write can meet another program's write and fail at
+    // once instead of waiting its turn.
+    if (SyncDB)
+        inTransaction([&] {
+            if (!bound().Delete(item)) {
+                int affected = 0;
+                connection().Execute(Statements().DeleteSQL(item), affected, 0);
+            }
+        });
     DoDelete(item);
     // A delete handler may have changed the list; find the record again.
     const int at = IndexOf(item);
@@ -365,7 +364,7 @@ void TDBList::DoChange()
 
 AnsiString TDBList::ConnectionString() const
 {
-    return "Provider=" + Provider + ";Data Source=" + DataSource + ";";
+    return JetConnectionString(Provider, DataSource);
 }
 
 void TDBList::ExecuteStatement(const AnsiString& Sql)
@@ -421,14 +420,11 @@ bool TDBList::InsertRecord(const TDBListItem* Item)
 {
     if (findFirst(Item, true, nullptr))
         return false;
-    OpenDB();
-    try {
-        bound().Insert(Item);
-    } catch (...) {
-        CloseDB();
-        throw;
-    }
-    CloseDB();
+    // Another program (a second window, an import) may have stored the row
+    // since this list read the table. The look for it and the insert share
+    // one write transaction, so that no race ever stores a second copy; a
+    // row found there is the one the list mirrors from now on.
+    inTransaction([&] { bound().InsertIfAbsent(Item); });
     return true;
 }
 

@@ -57,6 +57,33 @@ void TDBListBound::Insert(const TDBListItem* Item)
     insert_->Execute();
 }
 
+void TDBListBound::InsertIfAbsent(const TDBListItem* Item)
+{
+    const std::vector<int>& keys = params_->KeyFields();
+    if (params_->HasAutoKey() || keys.empty()) {
+        Insert(Item);
+        return;
+    }
+    if (!insertIfAbsent_) {
+        AnsiString names, marks, where;
+        for (int i = 0; i < params_->Count(); ++i) {
+            names += (names.empty() ? "" : ",") + params_->Items(i)->FieldName;
+            marks += marks.empty() ? "?" : ",?";
+        }
+        for (int i : keys)
+            where += (where.empty() ? "" : " AND ") + params_->Items(i)->FieldName + " = ?";
+        insertIfAbsent_ = std::make_unique<TDBStatement>(
+            connection_, "INSERT INTO " + table_ + "(" + names + ") SELECT " + marks + " WHERE NOT EXISTS (SELECT 1 FROM " +
+                             table_ + " WHERE " + where + ")");
+    }
+    int index = 0;
+    for (int i = 0; i < params_->Count(); ++i)
+        bind(*insertIfAbsent_, ++index, Item, params_->Items(i));
+    for (int i : keys)
+        bind(*insertIfAbsent_, ++index, Item, params_->Items(i));
+    insertIfAbsent_->Execute();
+}
+
 bool TDBListBound::Delete(const TDBListItem* Item)
 {
     const std::vector<int>& keys = params_->KeyFields();

@@ -1,6 +1,7 @@
 #pragma once
 // A stored list's own statements, prepared once on its open connection and
-// run again with each record's values bound: the insert of a row, the delete
+// run again with each record's values bound: the insert of a row (also one
+// that looks for the row's key first), the delete
 // of the rows with a record's key, and the select of every column in the
 // record class's order, read by position.
 
@@ -24,6 +25,10 @@ public:
 
     // Inserts Item's row: every field but the kkAuto ones. Raises EDatabaseError.
     void Insert(const TDBListItem* Item);
+    // Inserts Item's row unless the table holds a row with its key already
+    // (the look and the insert are one statement); Insert for a record class
+    // with a kkAuto field or without key fields. Raises EDatabaseError.
+    void InsertIfAbsent(const TDBListItem* Item);
     // Deletes every row with Item's key; false (nothing run) when the record
     // class has no key fields. Raises EDatabaseError.
     bool Delete(const TDBListItem* Item);
@@ -39,6 +44,7 @@ private:
     AnsiString table_;
     const TDBListParamItems* params_;
     std::unique_ptr<TDBStatement> insert_;
+    std::unique_ptr<TDBStatement> insertIfAbsent_;
     std::unique_ptr<TDBStatement> delete_;
     std::unique_ptr<TDBStatement> select_;
 };

@@ -49,6 +49,25 @@ AnsiString TDBListStatements::InsertSQL(const TDBListItem* Item) const
     return "INSERT INTO " + table_ + "(" + names + ") VALUES(" + values + ");";
 }
 
+AnsiString TDBListStatements::InsertIfAbsentSQL(const TDBListItem* Item) const
+{
+    const TDBListParamItems* params = Item->Params();
+    if (params->HasAutoKey() || params->KeyFields().empty())
+        return InsertSQL(Item);
+    AnsiString names;
+    AnsiString values;
+    for (int i = 0; i < params->Count(); ++i) {
+        const TDBListParamItem* p = params->Items(i);
+        names += (names.empty() ? "" : ",") + p->FieldName;
+        values += (values.empty() ? "" : ",") + ValueSQL(Item, p);
+    }
+    AnsiString where;
+    for (int i : params->KeyFields())
+        where += (where.empty() ? "" : " AND ") + WhereSQL(Item, params->Items(i));
+    return "INSERT INTO " + table_ + "(" + names + ") SELECT " + values + " WHERE NOT EXISTS (SELECT 1 FROM " + table_ +
+           " WHERE " + where + ");";
+}
+
 AnsiString TDBListStatements::DeleteSQL(const TDBListItem* Item) const
 {
     const TDBListParamItems* params = Item->Params();

@@ -19,6 +19,9 @@ public:
 
     // Inserts Item's row: every field but the kkAuto ones, in column order.
     AnsiString InsertSQL(const TDBListItem* Item) const;
+    // Inserts Item's row unless the table holds a row with its key already;
+    // InsertSQL for a record class without a key to compare.
+    AnsiString InsertIfAbsentSQL(const TDBListItem* Item) const;
     // "DELETE FROM <table> WHERE <key terms>;": every row with Item's key.
     AnsiString DeleteSQL(const TDBListItem* Item) const;
     // Deletes the rows of all these records, as DeleteSQL for each would,

@@ -11,12 +11,17 @@
 #include "exchange/XmltvWriter.h"
 #include "messages/ExchangeMessages.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
+#include "db/FolderLib.h"
+#include "exchange/ExchangeFiles.h"
+#include "platform/database/Connection.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +43,21 @@ int fail(TExchangeFault Fault, std::string File, std::string Detail)
     return fail(ExchangeErrorText({Fault, std::move(File), std::move(Detail)}));
 }
 
-QString fileName(const std::string& File) { return QString::fromLocal8Bit(File.data(), static_cast<qsizetype>(File.size())); }
+// Why a file could not be read or written, in the language of the messages.
+std::string fileFaultText(const TFileResult& Result)
+{
+    switch (Result.Fault) {
+    case TFileFault::None:
+        break;
+    case TFileFault::NotRegular:
+        return NotRegularFileText();
+    case TFileFault::TooLarge:
+        return FileTooLargeText(ImportFileLimit >> 20);
+    case TFileFault::System:
+        return FileErrorText(Result.Errno);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -60,8 +79,22 @@ int RunExport(TExportFormat Format, const std::string& File)
 {
     std::string out;
     try {
-        TDM dm;
-        const std::vector<TStationEntry> stations = CollectStations(*dm.TvBroadcastItems(), *dm.TvLocalAreaItems());
+        // The entries point into the data module's records: it lives until they are written.
+        std::optional<TDM> dm;
+        std::vector<TStationEntry> stations;
+        const AnsiString database = GetDataFolder() + "Pemvik.mdb";
+        if (database.size() > DatabasePathLimit())
+            return fail(TExchangeFault::DatabaseTooLong, database, {});
+        struct stat st {};
+        if (::lstat(database.c_str(), &st) == 0) {
+            dm.emplace();
+            if (dm->LoadError())
+                return fail(TExchangeFault::ReadStored, {}, dm->LoadError()->what());
+            stations = CollectStations(*dm->TvBroadcastItems(), *dm->TvLocalAreaItems());
+        } else if (errno != ENOENT) {
+            return fail(TExchangeFault::OpenDatabase, database, FileErrorText(errno));
+        }
+        // No database yet: an empty list, and no file is made for it.
         switch (Format) {
         case TExportFormat::Json:
             WriteStationsJson(stations, out);
@@ -78,35 +111,33 @@ int RunExport(TExportFormat Format, const std::string& File)
     }
 
     if (File.empty()) {
-        const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-        if (std::fflush(stdout) != 0 || !written)
-            return fail(TExchangeFault::WriteOutput, {}, {});
+        std::fflush(stdout);
+        const TFileResult written = WriteAll(STDOUT_FILENO, out);
+        if (!written.Ok())
+            return fail(TExchangeFault::WriteOutput, {}, fileFaultText(written));
         return 0;
     }
-    QSaveFile file(fileName(File));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) || !file.commit())
-        return fail(TExchangeFault::WriteFile, File, file.errorString().toStdString());
+    const TFileResult written = ReplaceFile(File, out);
+    if (!written.Ok())
+        return fail(TExchangeFault::WriteFile, File, fileFaultText(written));
     return 0;
 }
 
 int RunImport(const std::string& File)
 {
-    QFile file(fileName(File));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(TExchangeFault::ReadFile, File, file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(TExchangeFault::ReadFile, File, file.errorString().toStdString());
-    file.close();
+    std::string bytes;
+    const TFileResult read = ReadRegularFile(File, ImportFileLimit, bytes);
+    if (!read.Ok())
+        return fail(TExchangeFault::ReadFile, File, fileFaultText(read));
 
-    const TStationsRead read = ReadStationsJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!read.Ok)
-        return fail(ImportRefusedText(File, read.Error));
+    const TStationsRead stations = ReadStationsJson(bytes);
+    std::string().swap(bytes);
+    if (!stations.Ok)
+        return fail(ImportRefusedText(File, stations.Error));
     TImportCounts counts;
     try {
         TDM dm;
-        counts = ImportStations(*dm.TvBroadcastItems(), read.Stations);
+        counts = ImportStations(*dm.TvBroadcastItems(), stations.Stations);
     } catch (const std::exception& error) {
         return fail(TExchangeFault::ImportFailed, {}, error.what());
     }

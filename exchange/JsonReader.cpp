@@ -115,9 +115,11 @@ public:
     }
 
     // The stored bytes of a text: its "...Bytes" twin when present, else the
-    // text in code page 932.
-    AnsiString text(const char* Key, bool Needed)
+    // text in code page 932. Column: the table column that will hold it,
+    // whose defined size the text must fit.
+    AnsiString text(const char* Key, bool Needed, const char* Column)
     {
+        const int size = columnSize(Column);
         const std::string bytesKey = std::string(Key) + "Bytes";
         const QJsonValue raw = object_.value(QLatin1String(bytesKey.c_str()));
         if (!raw.isUndefined()) {
@@ -131,7 +133,16 @@ public:
                 fail(TImportProblem::BadBase64, bytesKey.c_str(), {});
                 return {};
             }
-            return AnsiString(decoded.decoded.constData(), static_cast<std::size_t>(decoded.decoded.size()));
+            const std::string_view bytes(decoded.decoded.constData(), static_cast<std::size_t>(decoded.decoded.size()));
+            if (bytes.find('\0') != std::string_view::npos) {
+                fail(TImportProblem::HasNul, bytesKey.c_str(), {});
+                return {};
+            }
+            if (cp932Characters(bytes) > size) {
+                fail(TImportProblem::TooLong, bytesKey.c_str(), std::to_string(size));
+                return {};
+            }
+            return AnsiString(bytes);
         }
         const QJsonValue v = object_.value(QLatin1String(Key));
         if (v.isUndefined()) {
@@ -143,7 +154,29 @@ public:
             fail(TImportProblem::WrongType, Key, "text");
             return {};
         }
-        const QByteArray utf8 = v.toString().toUtf8();
+        const QString value = v.toString();
+        // Checked on the text itself: on the way to UTF-8 a lone surrogate
+        // would become "?", and a NUL would cut the name where it is shown.
+        int characters = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t u = value.at(i).unicode();
+            if (u == 0) {
+                fail(TImportProblem::HasNul, Key, {});
+                return {};
+            }
+            if (QChar::isHighSurrogate(u) && i + 1 < value.size() && QChar::isLowSurrogate(value.at(i + 1).unicode())) {
+                ++i;
+            } else if (QChar::isSurrogate(u)) {
+                fail(TImportProblem::LoneSurrogate, Key, {});
+                return {};
+            }
+            ++characters;
+        }
+        if (characters > size) {
+            fail(TImportProblem::TooLong, Key, std::to_string(size));
+            return {};
+        }
+        const QByteArray utf8 = value.toUtf8();
         auto cp932 = Utf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
         if (!cp932) {
             fail(TImportProblem::NotCp932, Key, {});
@@ -174,6 +207,29 @@ public:
     }
 
 private:
+    // The defined size of a text column of the channel table, in characters.
+    static int columnSize(const char* Column)
+    {
+        // The definitions are shared by every record of the class and outlive this one.
+        static const TDBListParamItems* params = TDBTvBroadcastItem().Params();
+        for (int i = 0; i < params->Count(); ++i)
+            if (params->Items(i)->FieldName == Column)
+                return params->Items(i)->Size;
+        return 0;
+    }
+
+    // Characters of code page 932 bytes: a lead byte and the byte after it are one.
+    static int cp932Characters(std::string_view Bytes)
+    {
+        int count = 0;
+        for (std::size_t i = 0; i < Bytes.size(); ++i, ++count) {
+            const auto b = static_cast<unsigned char>(Bytes[i]);
+            if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < Bytes.size())
+                ++i;
+        }
+        return count;
+    }
+
     void fail(TImportProblem Problem, const char* Key, std::string Detail)
     {
         if (error)
@@ -228,8 +284,8 @@ TStationsRead ReadStationsJson(std::string_view Bytes)
         StationParser p(object, path, line);
         auto s = std::make_unique<TDBTvBroadcastItem>();
         s->ModeInt = p.mode();
-        s->AreaStr = p.text("region", false);
-        s->Name = p.text("name", true);
+        s->AreaStr = p.text("region", false, "AreaStr");
+        s->Name = p.text("name", true, "Name");
         s->ChannelNo = p.integer("channel", std::nullopt);
         s->ChannelEx = p.integer("channelEx", -1);
         s->Enabled = p.boolean("enabled");
@@ -243,7 +299,7 @@ TStationsRead ReadStationsJson(std::string_view Bytes)
         s->UseBsDigital = p.boolean("useBsDigital");
         s->BsAnalog = p.boolean("bsAnalog");
         s->IndexNo = p.integer("indexNo", 0);
-        s->GenreName = p.text("genre", false);
+        s->GenreName = p.text("genre", false, "GenreName");
         if (p.error) {
             out.Stations.clear();
             out.Error = *p.error;

@@ -122,46 +122,61 @@ void TListViewVItems::check(int Index) const
         throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-TListViewVItem* TListViewVItems::Items(int Index) const
+TListViewVItems::Owned::const_iterator TListViewVItems::place(int Index) const
+{
+    return std::lower_bound(made_.begin(), made_.end(), Index,
+                            [](const std::unique_ptr<TListViewVItem>& Item, int Row) { return Item->Index < Row; });
+}
+
+TListViewVItem* TListViewVItems::Items(int Index)
 {
     check(Index);
-    std::uintptr_t& row = rows_[static_cast<std::size_t>(Index)];
-    if (row & kBare) {
-        auto* item = new TListViewVItem(View);
-        item->Index = Index;
-        item->Data = reinterpret_cast<TObject*>(row & ~kBare);
-        row = reinterpret_cast<std::uintptr_t>(item);
-    }
-    return reinterpret_cast<TListViewVItem*>(row);
+    const auto at = place(Index);
+    if (at != made_.end() && (*at)->Index == Index)
+        return at->get();
+    auto item = std::make_unique<TListViewVItem>(View);
+    item->Index = Index;
+    item->Data = data_[static_cast<std::size_t>(Index)];
+    return made_.insert(at, std::move(item))->get();
+}
+
+const TListViewVItem* TListViewVItems::Made(int Index) const
+{
+    check(Index);
+    const auto at = place(Index);
+    return at != made_.end() && (*at)->Index == Index ? at->get() : nullptr;
 }
 
 TObject* TListViewVItems::DataOf(int Index) const
 {
-    check(Index);
-    const std::uintptr_t row = rows_[static_cast<std::size_t>(Index)];
-    if (row & kBare)
-        return reinterpret_cast<TObject*>(row & ~kBare);
-    return reinterpret_cast<TListViewVItem*>(row)->Data;
+    const TListViewVItem* item = Made(Index);
+    return item ? item->Data : data_[static_cast<std::size_t>(Index)];
 }
 
 TListViewVItem* TListViewVItems::Add()
 {
-    auto* item = new TListViewVItem(View);
+    auto item = std::make_unique<TListViewVItem>(View);
     item->Index = Count();
-    rows_.reserve(rows_.size() + 1);  // the push below cannot throw and lose the item
+    // Room first, so that nothing below can throw once the list box has the row.
+    const auto roomForOne = [](auto& Rows) {
+        if (Rows.size() == Rows.capacity())
+            Rows.reserve(std::max<std::size_t>(8, Rows.size() * 2));
+    };
+    roomForOne(data_);
+    roomForOne(made_);
     View->ListBox->Items()->Add(AnsiString());
     View->UpdateVScroll();
-    rows_.push_back(reinterpret_cast<std::uintptr_t>(item));
-    return item;
+    data_.push_back(nullptr);
+    made_.push_back(std::move(item));
+    return made_.back().get();
 }
 
 void TListViewVItems::AddData(const std::vector<TObject*>& Data)
 {
-    rows_.reserve(rows_.size() + Data.size());
+    data_.reserve(data_.size() + Data.size());
     // Rows first, as Add does: a row without its entry yet draws empty.
     View->ListBox->Items()->AddBlank(static_cast<int>(Data.size()));
-    for (TObject* data : Data)
-        rows_.push_back(reinterpret_cast<std::uintptr_t>(data) | kBare);
+    data_.insert(data_.end(), Data.begin(), Data.end());
     View->UpdateVScroll();
 }
 
@@ -169,13 +184,12 @@ void TListViewVItems::Delete(int Index)
 {
     check(Index);
     View->ListBox->Items()->Delete(Index);
-    const std::uintptr_t row = rows_[static_cast<std::size_t>(Index)];
-    rows_.erase(rows_.begin() + Index);
-    if (!(row & kBare))
-        delete reinterpret_cast<TListViewVItem*>(row);
-    for (int i = Index; i < Count(); ++i)
-        if (!(rows_[static_cast<std::size_t>(i)] & kBare))
-            reinterpret_cast<TListViewVItem*>(rows_[static_cast<std::size_t>(i)])->Index = i;
+    data_.erase(data_.begin() + Index);
+    auto at = made_.begin() + (place(Index) - made_.cbegin());
+    if (at != made_.end() && (*at)->Index == Index)
+        at = made_.erase(at);
+    for (; at != made_.end(); ++at)
+        --(*at)->Index;
     View->UpdateVScroll();
 }
 
@@ -184,11 +198,9 @@ void TListViewVItems::Clear()
     // While the view is destroyed the list box is gone already.
     if (View->ListBox)
         View->ListBox->Items()->Clear();
-    std::vector<std::uintptr_t> rows;
-    rows.swap(rows_);  // gives the memory back too
-    for (const std::uintptr_t row : rows)
-        if (!(row & kBare))
-            delete reinterpret_cast<TListViewVItem*>(row);
+    // Swapped out, which gives the memory back too.
+    std::vector<TObject*>().swap(data_);
+    Owned().swap(made_);
     if (View->ListBox)
         View->UpdateVScroll();
 }
@@ -468,7 +480,8 @@ void TListViewV::ListBoxDrawItem(TControl*, int Index, const QRect& Rect, TOwner
         canvas->FillRect(Rect);
         // Texts are not cut at their column: a long one runs on until a later
         // column's own text covers it.
-        const TListViewVStrings* strings = Index < Items->Count() ? Items->Items(Index)->Strings() : nullptr;
+        const TListViewVItem* item = Index < Items->Count() ? Items->Made(Index) : nullptr;
+        const TListViewVStrings* strings = item ? item->Strings() : nullptr;
         int x = Rect.left();
         for (int i = 0; i < Columns->Count(); ++i) {
             if (strings && i < strings->Count())

@@ -11,8 +11,8 @@
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/Panel.h"
 
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -111,9 +111,11 @@ private:
     TListViewVStrings strings_;
 };
 
-// The rows of a view, in list box order; owns their items. A row added by
-// AddData holds only its Data until someone asks for its item, so a long list
-// of stored records costs a pointer per row.
+// The rows of a view, in list box order. Every row carries a Data pointer,
+// borrowed from whoever added the row. A row added by Add has its item from
+// the start; one added by AddData gets it only when someone asks for it, so a
+// long list of stored records costs a pointer per row. The items are owned
+// here and freed with their rows.
 class TListViewVItems {
 public:
     explicit TListViewVItems(TListViewV* AView) : View(AView) {}
@@ -123,7 +125,7 @@ public:
 
     TListViewV* const View;
 
-    int Count() const { return static_cast<int>(rows_.size()); }
+    int Count() const { return static_cast<int>(data_.size()); }
     TListViewVItem* Add();
     // Appends one row per entry of Data, carrying it as the row's Data, as
     // many Add calls would, but telling the list box and the bars only once.
@@ -132,16 +134,24 @@ public:
     void Clear();
     // Raises EListError for an index outside 0..Count-1. Makes the row's item
     // when it has none yet; the item then stays the row's.
-    TListViewVItem* Items(int Index) const;
+    TListViewVItem* Items(int Index);
+    // The row's item, or nullptr while it has none; never makes one. Raises
+    // EListError like Items.
+    const TListViewVItem* Made(int Index) const;
     // The row's Data, without making its item; raises EListError like Items.
     TObject* DataOf(int Index) const;
 
 private:
-    // Each row is its item's address, or (with the lowest bit set, which no
-    // object address has) the address of its Data while it has no item.
-    static constexpr std::uintptr_t kBare = 1;
+    using Owned = std::vector<std::unique_ptr<TListViewVItem>>;
     void check(int Index) const;
-    mutable std::vector<std::uintptr_t> rows_;
+    // Where the item of row Index stands in made_, or would stand.
+    Owned::const_iterator place(int Index) const;
+
+    // The Data each row was added with; once a row has its item, the item's
+    // Data is the row's.
+    std::vector<TObject*> data_;
+    // The items made so far, in row order; each knows its row by its Index.
+    Owned made_;
 };
 
 // The header: one raised cell per column; the right edge of a cell sizes its column.

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,14 @@ namespace {
 
 // The count line: one line of the window's font with a little air.
 constexpr int CountsHeight = 18;
+
+// The column captions (code page 932).
+const char* const ColumnCaptions[] = {
+    "\x95\xfa\x91\x97\x8e\xed\x95\xca",  // 放送種別
+    "\x92\x6e\x88\xe6",                  // 地域
+    "\x95\xfa\x91\x97\x8b\xc7\x96\xbc",  // 放送局名
+    "\x83\x57\x83\x83\x83\x93\x83\x8b",  // ジャンル
+};
 
 }  // namespace
 
@@ -41,13 +50,21 @@ TPanelDBListTvBroadcast::TPanelDBListTvBroadcast(TComponent* AOwner)
     // place to count.
     ListEvents->OnChange = [this, changed = ListEvents->OnChange](TObject* Sender, TObject* Arg) {
         changed(Sender, Arg);
+        if (sort_.Active()) {
+            applySort();
+            if (justAdded_)
+                MakeVisible(IndexOfData(justAdded_));
+        }
+        justAdded_ = nullptr;
         UpdateCounts();
     };
     // A station just ticked shows in the list, wherever the list was scrolled to.
     ListEvents->OnAdd = [this, added = ListEvents->OnAdd](TObject* Sender, TObject* Arg) {
         added(Sender, Arg);
-        MakeVisible(IndexOfData(dynamic_cast<TDBListItem*>(Arg)));
+        justAdded_ = dynamic_cast<TDBListItem*>(Arg);
+        MakeVisible(IndexOfData(justAdded_));
     };
+    ListView->OnColumnClick = [this](TObject*, int Column) { SetSort(NextStationSort(sort_, Column)); };
 
     ListView->OnItemDblClick = [this](TObject* Sender) { ListViewItemDblClick(Sender); };
     ListView->ListBox->OnItemHint = [this](TControl*, int Index, const QPoint& P) { return CutCellText(Index, P); };
@@ -66,17 +83,87 @@ void TPanelDBListTvBroadcast::Start()
 void TPanelDBListTvBroadcast::SetupColumns()
 {
     ClearColumns();
-    AddColumn("\x95\xfa\x91\x97\x8e\xed\x95\xca", 96, true);  // 放送種別
-    AddColumn("\x92\x6e\x88\xe6", 96, true);                  // 地域
-    AddColumn("\x95\xfa\x91\x97\x8b\xc7\x96\xbc", 160, true);  // 放送局名
-    AddColumn("\x83\x57\x83\x83\x83\x93\x83\x8b", 160, true);  // ジャンル
+    // The user sizes them by the header's edges; the widths are kept between runs.
+    AddColumn(ColumnCaptions[0], 96, false);
+    AddColumn(ColumnCaptions[1], 96, false);
+    AddColumn(ColumnCaptions[2], 160, false);
+    AddColumn(ColumnCaptions[3], 160, false);
+    if (!widths_.empty())
+        SetColumnWidths(widths_);
 }
 
 void TPanelDBListTvBroadcast::Refresh()
 {
     ClearItems();
     AddItems(*DM->TvBroadcastItems());
+    if (sort_.Active())
+        applySort();
+    showSortArrow();
     UpdateCounts();
+}
+
+void TPanelDBListTvBroadcast::SetSort(TStationSort Order)
+{
+    sort_ = Order;
+    showSortArrow();
+    // Before Start there are no rows to order: Start sorts them.
+    if (ListView->Columns->Count() == 0)
+        return;
+    if (sort_.Active())
+        applySort();
+    else
+        ReloadItems(DM->TvBroadcastItems());
+}
+
+void TPanelDBListTvBroadcast::applySort()
+{
+    TDBTvBroadcastItems* list = DM->TvBroadcastItems();
+    std::vector<TDBTvBroadcastItem*> stations;
+    stations.reserve(static_cast<std::size_t>(list->Count()));
+    for (int i = 0; i < list->Count(); ++i)
+        stations.push_back(list->Items(i));
+    stations = SortStations(std::move(stations), sort_);
+    const TDBTvBroadcastItem* selected = SelectedStation();
+    ClearItems();
+    ListView->Items->AddData(std::vector<TObject*>(stations.begin(), stations.end()));
+    // The selected station stays selected where the order puts it.
+    const int keep = IndexOfData(selected);
+    SavedIndex = keep >= 0 ? keep : 0;
+    RestoreSelection();
+}
+
+void TPanelDBListTvBroadcast::showSortArrow()
+{
+    const int columns = std::min(ListView->Columns->Count(), static_cast<int>(std::size(ColumnCaptions)));
+    for (int i = 0; i < columns; ++i) {
+        AnsiString caption = ColumnCaptions[i];
+        if (i == sort_.Column)
+            caption += sort_.Descending ? " \x81\xa5" : " \x81\xa3";  // ▼ ▲
+        ListView->Columns->Items(i)->SetCaption(caption);
+    }
+}
+
+std::vector<int> TPanelDBListTvBroadcast::ColumnWidths() const
+{
+    if (ListView->Columns->Count() == 0)
+        return widths_;
+    std::vector<int> widths;
+    for (int i = 0; i < ListView->Columns->Count(); ++i)
+        widths.push_back(ListView->Columns->Items(i)->Width());
+    return widths;
+}
+
+void TPanelDBListTvBroadcast::SetColumnWidths(const std::vector<int>& Widths)
+{
+    widths_ = Widths;
+    const int columns = std::min(ListView->Columns->Count(), static_cast<int>(Widths.size()));
+    for (int i = 0; i < columns; ++i) {
+        TListViewVColumn* column = ListView->Columns->Items(i);
+        int width = std::max(Widths[static_cast<std::size_t>(i)], column->MinWidth);
+        if (column->MaxWidth > 0)
+            width = std::min(width, column->MaxWidth);
+        column->SetWidth(width);
+    }
 }
 
 TDBTvBroadcastItem* TPanelDBListTvBroadcast::SelectedStation() const
@@ -213,6 +300,42 @@ void TPanelDBListTvBroadcast::contextMenuEvent(QContextMenuEvent* Event)
                           : box->mapToGlobal(box->ItemRect(ItemIndex()).bottomLeft());
     PopupMenu->popup(at);
     Event->accept();
+}
+
+void TPanelDBListTvBroadcast::AddStepActions(QAction* Undo, QAction* Redo)
+{
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(Undo);
+    PopupMenu->addAction(Redo);
+    auto* strip = new TPanel(this);
+    strip->SetParent(PanelCounts);
+    strip->SetAlign(alRight);
+    strip->SetBevelOuter(bvNone);
+    strip->SetCaption(AnsiString());
+    const auto makeButton = [strip](QAction* Action, const char* Name) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QString::fromLatin1(Name));
+        button->setDefaultAction(Action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        // Reached by Tab like the other buttons, and named by the step it takes.
+        button->setFocusPolicy(Qt::StrongFocus);
+        const auto name = [button, Action] {
+            button->setAccessibleName(Action->text());
+            button->setToolTip(Action->text());
+        };
+        name();
+        QObject::connect(Action, &QAction::changed, button, name);
+        return button;
+    };
+    BtnUndo = makeButton(Undo, "BtnUndo");
+    BtnRedo = makeButton(Redo, "BtnRedo");
+    const int height = PanelCounts->Height();
+    const int undoWidth = BtnUndo->sizeHint().width();
+    const int redoWidth = BtnRedo->sizeHint().width();
+    BtnUndo->setGeometry(0, 0, undoWidth, height);
+    BtnRedo->setGeometry(undoWidth, 0, redoWidth, height);
+    strip->SetWidth(undoWidth + redoWidth);
 }
 
 void TPanelDBListTvBroadcast::DeleteSelected()

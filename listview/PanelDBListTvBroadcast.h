@@ -6,11 +6,14 @@
 // click or Enter; the panel only raises these wishes, its owner acts on them.
 
 #include "listview/PanelDBList.h"
+#include "listview/StationSort.h"
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
+class QToolButton;
 class TDBTvBroadcastItem;
 
 // Station: a record of the stored channel list.
@@ -37,6 +40,24 @@ public:
     // "地上波 n, BS n, CS n, E2 n" for the stored channel list as it is now (code page 932).
     static AnsiString CountsText();
 
+    // The order of the rows: a click on a column's header sorts by it (again: the other way
+    // round), with an arrow after the column's caption. Rows keep the order as stations come
+    // and go.
+    TStationSort Sort() const { return sort_; }
+    void SetSort(TStationSort Order);
+    // The columns' widths, in column order. Widths set before the columns are made are
+    // taken when they are; a width for a column that is not there is left.
+    std::vector<int> ColumnWidths() const;
+    void SetColumnWidths(const std::vector<int>& Widths);
+
+    // Offers the window's undo and redo: in the context menu, and as two small buttons at
+    // the right of the count line that show the actions' short texts (iconText) and name
+    // the step in their tool tips and accessible names (text). The actions stay the
+    // caller's.
+    void AddStepActions(QAction* Undo, QAction* Redo);
+    QToolButton* BtnUndo = nullptr;
+    QToolButton* BtnRedo = nullptr;
+
     // The line below the list with the counts per kind.
     TPanel* PanelCounts = nullptr;
     // The context menu of the rows, with its one command "削除".
@@ -60,4 +81,11 @@ private:
     void UpdateCounts();
     void DeleteSelected();
     void ListViewItemDblClick(TObject* Sender);
+    void applySort();
+    void showSortArrow();
+
+    TStationSort sort_;
+    std::vector<int> widths_;
+    // A station just added, shown where the order put it once the list is sorted again.
+    const TDBListItem* justAdded_ = nullptr;
 };

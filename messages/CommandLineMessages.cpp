@@ -86,3 +86,13 @@ std::string DataFolderErrorText(std::string_view Folder, std::string_view Why)
     return std::string(ByLanguage("--data-dir のフォルダを使えません: ", "cannot use the --data-dir folder ")) +
            std::string(Folder) + " (" + std::string(Why) + ")";
 }
+
+std::string AlreadyOpenText(bool Raised, std::string_view Folder)
+{
+    const std::string_view text =
+        Raised ? ByLanguage("このデータフォルダのウィンドウはもう開いています。前面に出しました: ",
+                            "a window is already open on this data folder; it was brought to the front: ")
+               : ByLanguage("このデータフォルダのウィンドウはもう開いています: ",
+                            "a window is already open on this data folder: ");
+    return std::string(text) + std::string(Folder);
+}

@@ -2,6 +2,9 @@
 
 #include "messages/MessageLanguage.h"
 
+#include <cerrno>
+#include <cstring>
+
 std::string DescribeImportError(const TImportError& Error)
 {
     const bool ja = MessagesInJapanese();
@@ -41,6 +44,16 @@ std::string DescribeImportError(const TImportError& Error)
     case TImportProblem::NotCp932:
         what = ja ? "シフト JIS で表せない文字があります" : "holds characters Shift JIS cannot hold";
         break;
+    case TImportProblem::TooLong:
+        what = ja ? "長すぎます (" + Error.Detail + " 文字まで)" : "too long (at most " + Error.Detail + " characters)";
+        break;
+    case TImportProblem::HasNul:
+        what = ja ? "NUL 文字 (\\u0000) を含んでいます" : "holds a NUL character (\\u0000)";
+        break;
+    case TImportProblem::LoneSurrogate:
+        what = ja ? "対になっていないサロゲート (\\ud800 など) を含んでいます"
+                  : "holds a lone surrogate (such as \\ud800)";
+        break;
     case TImportProblem::UnknownKind:
         what = (ja ? "放送の種類が不明です: " : "unknown kind: ") + Error.Detail;
         break;
@@ -48,18 +61,62 @@ std::string DescribeImportError(const TImportError& Error)
     return where + what;
 }
 
+std::string FileErrorText(int Errno)
+{
+    switch (Errno) {
+    case ENOSPC:
+    case EDQUOT:
+        return std::string(ByLanguage("ディスクの空き容量が足りません", "no space left on the disk"));
+    case EFBIG:
+        return std::string(ByLanguage("ファイルが大きすぎます", "the file is too large"));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return std::string(ByLanguage("権限がありません", "permission denied"));
+    case ENOENT:
+        return std::string(ByLanguage("ファイルまたはフォルダがありません", "no such file or folder"));
+    case EISDIR:
+        return std::string(ByLanguage("フォルダです", "is a folder"));
+    case ENAMETOOLONG:
+        return std::string(ByLanguage("パスが長すぎます", "the path is too long"));
+    default:
+        break;
+    }
+    return std::strerror(Errno);
+}
+
+std::string NotRegularFileText()
+{
+    return std::string(ByLanguage("通常のファイルではありません", "not a regular file"));
+}
+
+std::string FileTooLargeText(std::size_t LimitMiB)
+{
+    const std::string limit = std::to_string(LimitMiB);
+    return MessagesInJapanese() ? "大きすぎます (" + limit + " MiB まで)" : "too large (at most " + limit + " MiB)";
+}
+
 std::string ExchangeErrorText(const TExchangeErrorFacts& Facts)
 {
+    const std::string why = Facts.Detail.empty() ? std::string() : " (" + Facts.Detail + ")";
     switch (Facts.Fault) {
     case TExchangeFault::ReadStored:
         return std::string(ByLanguage("保存されている放送局を読めません: ", "cannot read the stored stations: ")) +
                Facts.Detail;
+    case TExchangeFault::OpenDatabase:
+        return std::string(ByLanguage("データベースを開けません: ", "cannot open the database ")) + Facts.File + why;
+    case TExchangeFault::DatabaseTooLong:
+        return std::string(ByLanguage("データベースを開けません (パスが長すぎます): ",
+                                      "cannot open the database (the path is too long): ")) +
+               Facts.File;
     case TExchangeFault::WriteOutput:
-        return std::string(ByLanguage("標準出力に書き込めません", "cannot write to standard output"));
+        return std::string(ByLanguage("標準出力に書き込めません", "cannot write to standard output")) + why;
     case TExchangeFault::WriteFile:
-        return std::string(ByLanguage("書き込めません: ", "cannot write ")) + Facts.File + " (" + Facts.Detail + ")";
+        return std::string(ByLanguage("書き込めません: ", "cannot write ")) + Facts.File + why +
+               std::string(ByLanguage(" (元のファイルはそのままです)", " (any earlier file is left as it was)"));
     case TExchangeFault::ReadFile:
-        return std::string(ByLanguage("読み込めません: ", "cannot read ")) + Facts.File + " (" + Facts.Detail + ")";
+        return std::string(ByLanguage("読み込めません: ", "cannot read ")) + Facts.File + why +
+               std::string(ByLanguage(" (何も追加していません)", " (nothing was added)"));
     case TExchangeFault::ImportFailed:
         break;
     }

@@ -3,6 +3,7 @@
 // messages (MessageLanguage.h): why a file was refused, what failed, and the
 // counts of an import.
 
+#include <cstddef>
 #include <string>
 
 // Why an import file was refused.
@@ -17,6 +18,9 @@ enum class TImportProblem {
     BadBase64,        // a "...Bytes" member that is not base64
     NotCp932,         // a text the station list cannot hold
     UnknownKind,      // a "kind" that names no kind
+    TooLong,          // a text longer than its column; Detail: the column's size in characters
+    HasNul,           // a text holding U+0000
+    LoneSurrogate,    // a text holding half of a surrogate pair
 };
 
 // Where and why a file was refused. Line is 0 when not known, Field empty
@@ -32,11 +36,13 @@ struct TImportError {
 std::string DescribeImportError(const TImportError& Error);
 
 enum class TExchangeFault {
-    ReadStored,    // Detail: why the stored stations could not be read
-    WriteOutput,   // standard output refused the export
-    WriteFile,     // File, Detail: the system's words
-    ReadFile,      // File, Detail: the system's words
-    ImportFailed,  // Detail: why storing failed; nothing was added
+    ReadStored,      // Detail: why the stored stations could not be read
+    OpenDatabase,    // File: the database; Detail: why (FileFaultText)
+    DatabaseTooLong, // File: the database, whose path is longer than the database can open
+    WriteOutput,     // standard output refused the export; Detail (may be empty): why
+    WriteFile,       // File, Detail: why; any earlier file is left as it was
+    ReadFile,        // File, Detail: why; nothing was added
+    ImportFailed,    // Detail: why storing failed; nothing was added
 };
 
 struct TExchangeErrorFacts {
@@ -44,6 +50,13 @@ struct TExchangeErrorFacts {
     std::string File;    // in the file system's encoding, as given
     std::string Detail;
 };
+
+// Why a file could not be read or written: a system error number.
+std::string FileErrorText(int Errno);
+// An import file that is a folder, a device, a pipe...
+std::string NotRegularFileText();
+// An import file over LimitMiB mebibytes.
+std::string FileTooLargeText(std::size_t LimitMiB);
 
 // One line, without the program's name.
 std::string ExchangeErrorText(const TExchangeErrorFacts& Facts);

@@ -3,6 +3,7 @@
 #include "net/Base64.h"
 #include "net/BulkBuffer.h"
 #include "net/EucJp.h"
+#include "net/HeaderTokens.h"
 #include "net/HostName.h"
 #include "net/MD5.h"
 #include "platform/async/MessageWindow.h"
@@ -565,38 +566,17 @@ void TWinSockVHttpClient::ParseChallenge(TStringList& List, std::string_view Lin
     // linear in the length of the line.
     std::vector<AnsiString> lines;
     std::unordered_map<AnsiString, std::size_t> index;
-    AnsiString name;
-    AnsiString val;
-    bool inQuote = false;
-    bool inVal = false;
-    const auto flush = [&] {
-        if (!name.empty() && !val.empty()) {
-            AnsiString line = name + "=" + val;
-            const auto [it, added] = index.emplace(UpperCase(name), lines.size());
-            if (added)
-                lines.push_back(std::move(line));
-            else
-                lines[it->second] = std::move(line);
-        }
-        name.clear();
-        val.clear();
-        inVal = false;
-    };
-    for (const char c : Line) {
-        if (c == '"') {
-            if (inQuote)
-                flush();
-            inQuote = !inQuote;
-        } else if (c == ',' && !inQuote)
-            flush();
-        else if (c == '=' && !inQuote)
-            inVal = true;
-        else if (c == ' ' && !inQuote)
-            flush();
+    THeaderTokens tokens(Line);
+    while (tokens.Next()) {
+        if (tokens.Name().empty() || tokens.Value().empty())
+            continue;
+        AnsiString line = tokens.Name() + "=" + tokens.Value();
+        const auto [it, added] = index.emplace(UpperCase(tokens.Name()), lines.size());
+        if (added)
+            lines.push_back(std::move(line));
         else
-            (inVal ? val : name) += c;
+            lines[it->second] = std::move(line);
     }
-    flush();
     List.Clear();
     for (const AnsiString& line : lines)
         List.Add(line);

@@ -1,5 +1,6 @@
 #include "net/WinSockVHttpMessage.h"
 
+#include "net/HeaderTokens.h"
 #include "platform/core/AnsiStrings.h"
 
 #include <optional>
@@ -188,34 +189,13 @@ bool TWinSockVHttpMessageClient::ParseListValue(std::string_view Value, TStringL
     if (Value.find(',') == std::string_view::npos)
         return false;
     LineBuilder items;
-    AnsiString name;
-    AnsiString val;
-    bool inQuote = false;
-    bool inVal = false;
-    const auto flush = [&] {
-        if (!name.empty() && !val.empty())
-            items.setValue(name, val);
-        else if (!name.empty())
-            items.add(name);
-        name.clear();
-        val.clear();
-        inVal = false;
-    };
-    for (const char c : Value) {
-        if (c == '"') {
-            if (inQuote)
-                flush();
-            inQuote = !inQuote;
-        } else if (c == ',' && !inQuote)
-            flush();
-        else if (c == '=' && !inQuote)
-            inVal = true;
-        else if (c == ' ' && !inQuote)
-            flush();
-        else
-            (inVal ? val : name) += c;
+    THeaderTokens tokens(Value);
+    while (tokens.Next()) {
+        if (!tokens.Name().empty() && !tokens.Value().empty())
+            items.setValue(tokens.Name(), tokens.Value());
+        else if (!tokens.Name().empty())
+            items.add(tokens.Name());
     }
-    flush();
     items.to(List);
     return true;
 }

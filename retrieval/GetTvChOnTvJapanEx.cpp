@@ -2,31 +2,15 @@
 
 #include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
-#include "net/WinSockVHttpClient.h"
 #include "retrieval/GetTvChOnTvJapanUv.h"
-#include "retrieval/LaterCall.h"
 #include "retrieval/ListingHost.h"
 
-#include <utility>
-
 TGetTvOnTvJapanEx::TGetTvOnTvJapanEx()
-    : client_(std::make_unique<TWinSockVHttpClient>())
+    : TListingRetriever(kMaxRetries), channels_(std::make_unique<TDBTvBroadcastItems>())
 {
-    client_->EucJpToShiftJis = true;
-    client_->MaxResponseSize = kMaxListingPageSize;
-    client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
-    client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
-    client_->Port = 80;
-    channels_ = std::make_unique<TDBTvBroadcastItems>();
-    refusal_ = std::make_unique<TLaterCall>([this] { Fail(kHttpErrorBadHost); });
 }
 
-TGetTvOnTvJapanEx::~TGetTvOnTvJapanEx()
-{
-    refusal_.reset();
-    channels_.reset();
-    client_.reset();
-}
+TGetTvOnTvJapanEx::~TGetTvOnTvJapanEx() = default;
 
 void TGetTvOnTvJapanEx::Start(TBroadcastKind Kind)
 {
@@ -41,51 +25,12 @@ void TGetTvOnTvJapanEx::Start(TBroadcastKind Kind)
     Request();
 }
 
-void TGetTvOnTvJapanEx::Request()
+THostSetting TGetTvOnTvJapanEx::SetRequest(TWinSockVHttpClient& Client)
 {
-    // A refused setting is not retried: asking again would not change it.
-    asked_ = SendUnlessRefused(*client_, SetGridRequest(*client_, SiteCode, PageIndex + 1), *refusal_, ErrorText);
+    return SetGridRequest(Client, SiteCode, PageIndex + 1);
 }
 
 bool TGetTvOnTvJapanEx::Parse(const AnsiString& Body)
 {
     return CutStationPage(Body, *channels_, ModeIntOf(ListKind), kSatelliteGenre);
-}
-
-void TGetTvOnTvJapanEx::Retry()
-{
-    if (RetryCount < kMaxRetries) {
-        ++RetryCount;
-        Request();
-    } else {
-        Fail(attemptError_);
-    }
-}
-
-void TGetTvOnTvJapanEx::ClientReceived(TObject*, const AnsiString& Body)
-{
-    // An answer to a request a refused setting has replaced is not ours.
-    if (!std::exchange(asked_, false))
-        return;
-    // An error page is a failed attempt even when it happens to hold a selector.
-    if (IsSuccessStatus(client_->Response.StatusCode) && Parse(Body)) {
-        Fire(OnComplete, this);
-        return;
-    }
-    attemptError_ = 0;
-    Retry();
-}
-
-void TGetTvOnTvJapanEx::ClientError(TObject*, int ErrorCode)
-{
-    if (!std::exchange(asked_, false))
-        return;
-    attemptError_ = ErrorCode;
-    Retry();
-}
-
-void TGetTvOnTvJapanEx::Fail(int Code)
-{
-    ErrorCode = Code;
-    Fire(OnError, this);
 }

@@ -3,11 +3,8 @@
 #include "db/DBTvBroadcast.h"
 #include "net/WinSockVHttpClient.h"
 #include "platform/core/DateTime.h"
-#include "retrieval/LaterCall.h"
 #include "retrieval/ListingHost.h"
 #include "retrieval/StringCutter.h"
-
-#include <utility>
 
 namespace {
 
@@ -78,23 +75,11 @@ THostSetting SetGridRequest(TWinSockVHttpClient& Client, std::string_view Tikicd
 }
 
 TGetTvChOnTvJapanUv::TGetTvChOnTvJapanUv()
-    : client_(std::make_unique<TWinSockVHttpClient>())
+    : TListingRetriever(kMaxRetries), channels_(std::make_unique<TDBTvBroadcastItems>())
 {
-    client_->EucJpToShiftJis = true;
-    client_->MaxResponseSize = kMaxListingPageSize;
-    client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
-    client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
-    client_->Port = 80;
-    channels_ = std::make_unique<TDBTvBroadcastItems>();
-    refusal_ = std::make_unique<TLaterCall>([this] { Fail(kHttpErrorBadHost); });
 }
 
-TGetTvChOnTvJapanUv::~TGetTvChOnTvJapanUv()
-{
-    refusal_.reset();
-    channels_.reset();
-    client_.reset();
-}
+TGetTvChOnTvJapanUv::~TGetTvChOnTvJapanUv() = default;
 
 void TGetTvChOnTvJapanUv::Start(const AnsiString& AreaCode)
 {
@@ -104,51 +89,12 @@ void TGetTvChOnTvJapanUv::Start(const AnsiString& AreaCode)
     Request();
 }
 
-void TGetTvChOnTvJapanUv::Request()
+THostSetting TGetTvChOnTvJapanUv::SetRequest(TWinSockVHttpClient& Client)
 {
-    // A refused setting is not retried: asking again would not change it.
-    asked_ = SendUnlessRefused(*client_, SetGridRequest(*client_, AreaCode, Page), *refusal_, ErrorText);
+    return SetGridRequest(Client, AreaCode, Page);
 }
 
 bool TGetTvChOnTvJapanUv::Parse(const AnsiString& Body)
 {
     return CutStationPage(Body, *channels_, 0, kTerrestrialGenre);
-}
-
-void TGetTvChOnTvJapanUv::Retry()
-{
-    if (RetryCount < kMaxRetries) {
-        ++RetryCount;
-        Request();
-    } else {
-        Fail(attemptError_);
-    }
-}
-
-void TGetTvChOnTvJapanUv::ClientReceived(TObject*, const AnsiString& Body)
-{
-    // An answer to a request a refused setting has replaced is not ours.
-    if (!std::exchange(asked_, false))
-        return;
-    // An error page is a failed attempt even when it happens to hold a selector.
-    if (IsSuccessStatus(client_->Response.StatusCode) && Parse(Body)) {
-        Fire(OnComplete, this);
-        return;
-    }
-    attemptError_ = 0;
-    Retry();
-}
-
-void TGetTvChOnTvJapanUv::ClientError(TObject*, int ErrorCode)
-{
-    if (!std::exchange(asked_, false))
-        return;
-    attemptError_ = ErrorCode;
-    Retry();
-}
-
-void TGetTvChOnTvJapanUv::Fail(int Code)
-{
-    ErrorCode = Code;
-    Fire(OnError, this);
 }

@@ -3,13 +3,19 @@
 #include "db/DBTvLocalArea.h"
 #include "net/WinSockVHttpClient.h"
 #include "platform/core/DateTime.h"
-#include "retrieval/LaterCall.h"
 #include "retrieval/ListingHost.h"
 #include "retrieval/StringCutter.h"
 
 #include <utility>
 
 namespace {
+
+// The place after which region links are looked for.
+constexpr std::string_view kAdEndMarker = "<!-- ad banner ends -->";
+// Start of one region link; the link's text runs to the next "</A>".
+constexpr std::string_view kAreaMarker = "<A href=\"javascript:sendUrl(0,";
+constexpr std::string_view kAreaEndMarker = "</A>";
+constexpr std::string_view kAreaPath = "/areachange/areaselect.php3";
 
 // Entry: the link text after the area marker, e.g. 'CCC')">name.
 void AddArea(std::string_view Entry, TDBTvLocalAreaItems& Areas)
@@ -37,64 +43,35 @@ void CutAreaPage(std::string_view Page, TDBTvLocalAreaItems& Areas)
     }
 }
 
-TGetTvLocalArea::TGetTvLocalArea()
-    : client_(std::make_unique<TWinSockVHttpClient>())
+TGetTvLocalArea::TGetTvLocalArea() : TListingRetriever(0), areas_(std::make_unique<TDBTvLocalAreaItems>())
 {
-    client_->Port = 80;
-    client_->EucJpToShiftJis = true;
-    client_->MaxResponseSize = kMaxListingPageSize;
-    client_->OnReceived = [this](TObject* Sender, const AnsiString& Body) { ClientReceived(Sender, Body); };
-    client_->OnError = [this](TObject* Sender, int ErrorCode) { ClientError(Sender, ErrorCode); };
-    areas_ = std::make_unique<TDBTvLocalAreaItems>();
-    refusal_ = std::make_unique<TLaterCall>([this] { Fail(kHttpErrorBadHost); });
 }
 
-TGetTvLocalArea::~TGetTvLocalArea()
-{
-    refusal_.reset();
-    areas_.reset();
-    client_.reset();
-}
+TGetTvLocalArea::~TGetTvLocalArea() = default;
 
 void TGetTvLocalArea::Start()
 {
+    Request();
+}
+
+THostSetting TGetTvLocalArea::SetRequest(TWinSockVHttpClient& Client)
+{
     const TDateTime now = Now();
-    const THostSetting host = ApplyListingHost(*client_);
-    client_->Path = AnsiString(kAreaPath);
-    client_->Params.Clear();
-    client_->Params.SetValues("s_hiduke", FormatDateTime("yyyymmdd", now));
-    client_->Params.SetValues("s_jikan", FormatDateTime("hhnn", now));
-    client_->Params.SetValues("tv", "1");
-    client_->Params.SetValues("force", "1");
-    asked_ = SendUnlessRefused(*client_, host, *refusal_, ErrorText);
+    THostSetting host = ApplyListingHost(Client);
+    Client.Path = AnsiString(kAreaPath);
+    Client.Params.Clear();
+    Client.Params.SetValues("s_hiduke", FormatDateTime("yyyymmdd", now));
+    Client.Params.SetValues("s_jikan", FormatDateTime("hhnn", now));
+    Client.Params.SetValues("tv", "1");
+    Client.Params.SetValues("force", "1");
+    return host;
 }
 
-void TGetTvLocalArea::ClientReceived(TObject*, const AnsiString& Body)
+bool TGetTvLocalArea::Parse(const AnsiString& Body)
 {
-    // An answer to a request a refused setting has replaced is not ours.
-    if (!std::exchange(asked_, false))
-        return;
-    // An error page, or a page without region links, is no list of regions:
-    // the owner must keep the regions it has instead of replacing them by none.
+    // A page without region links is no list of regions: the owner must keep
+    // the regions it has instead of replacing them by none.
     const int before = areas_->Count();
-    if (IsSuccessStatus(client_->Response.StatusCode))
-        CutAreaPage(Body, *areas_);
-    if (areas_->Count() == before) {
-        Fail(0);
-        return;
-    }
-    Fire(OnComplete, this);
-}
-
-void TGetTvLocalArea::ClientError(TObject*, int ErrorCode)
-{
-    if (!std::exchange(asked_, false))
-        return;
-    Fail(ErrorCode);
-}
-
-void TGetTvLocalArea::Fail(int Code)
-{
-    ErrorCode = Code;
-    Fire(OnError, this);
+    CutAreaPage(Body, *areas_);
+    return areas_->Count() > before;
 }

@@ -221,8 +221,10 @@ TEST_F(Terrestrial, SecondStartShowsStoredRegionsAndStationsWithoutAsking)
     EXPECT_EQ(area()->ChkLbox->Count(), static_cast<int>(dumpedAreas().size()));
     EXPECT_TRUE(area()->ChkLbox->Checked(0));
     EXPECT_EQ(channelRows(), 2);
-    // Only the three satellite lists are asked for.
-    PUMP_UNTIL(site->requests() == 3);
+    // The three satellite lists, and the stations of the region left selected; never the
+    // regions.
+    PUMP_UNTIL(site->requests() == 4);
+    EXPECT_EQ(area()->ChkLbox->ItemIndex(), 0);
     EXPECT_EQ(site->heads().find("/areachange/"), std::string::npos);
 }
 

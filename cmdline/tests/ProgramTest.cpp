@@ -139,10 +139,11 @@ TEST_F(Program, DataDirBeatsTheXdgFolderForImportAndExport)
         << fromXdg;
 
     // The option wins: a new, empty folder, and the XDG one is not read.
+    // Export only reads: no database there yet makes an empty list, no file.
     const Result fromOption = run({"--data-dir", path("elsewhere"), "--export", "tsv"}, xdg);
     EXPECT_EQ(fromOption.Status, 0) << fromOption;
     EXPECT_EQ(fromOption.Out, "kind\tregion\tregion_name\tname\tchannel\n") << fromOption;
-    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "elsewhere" / "Pemvik.mdb"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "elsewhere" / "Pemvik.mdb"));
 
     const Result again = run({"--data-dir", path("elsewhere"), "--import", backup}, xdg);
     EXPECT_EQ(again.Out, "2 件追加, 0 件は登録済み\n") << again;

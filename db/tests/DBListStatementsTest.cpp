@@ -31,6 +31,9 @@ TEST(DBListStatements, Texts)
     area.AreaStr = "13";
     area.Name = "say \"hi\"";
     EXPECT_EQ(areas.InsertSQL(&area), "INSERT INTO TVLocalArea(AreaStr,Name) VALUES(\"13\",\"say \"\"hi\"\"\");");
+    EXPECT_EQ(areas.InsertIfAbsentSQL(&area),
+              "INSERT INTO TVLocalArea(AreaStr,Name) SELECT \"13\",\"say \"\"hi\"\"\" WHERE NOT EXISTS "
+              "(SELECT 1 FROM TVLocalArea WHERE AreaStr = \"13\");");
     EXPECT_EQ(areas.DeleteAllSQL(), "DELETE FROM TVLocalArea;");
     EXPECT_EQ(areas.SelectAllSQL(), "SELECT * FROM TVLocalArea;");
 
@@ -56,6 +59,8 @@ TEST(DBListStatements, Texts)
     s.Code = "x";
     s.Stamp = EncodeDateTime(2024, 2, 29, 7, 5, 9);
     EXPECT_EQ(stamps.InsertSQL(&s), "INSERT INTO Stamps(Code,Stamp) VALUES(\"x\",#2024/02/29 07:05:09#);");
+    // No key to compare: a plain insert.
+    EXPECT_EQ(stamps.InsertIfAbsentSQL(&s), stamps.InsertSQL(&s));
 }
 
 }  // namespace

@@ -261,6 +261,48 @@ TEST_F(ListViewVTest, RowsAndColumnsKeepTheirNumbering)
     EXPECT_EQ(view->ListBox->Width(), 120);
 }
 
+// Rows added with their Data get an item only when someone asks for it; made
+// and bare rows keep their Data and numbering through deletes.
+TEST_F(ListViewVTest, RowsAddedWithDataGetTheirItemOnlyWhenAsked)
+{
+    make(600, 124, {50});
+    std::vector<TObject> records(5);
+    TObject other;
+    std::vector<TObject*> data;
+    for (TObject& r : records)
+        data.push_back(&r);
+    view->Items->AddData(data);
+    TListViewVItem* last = view->Items->Add();
+    last->Data = &other;
+    view->Repaint();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(view->Items->Made(i), nullptr) << "row " << i << " got an item without being asked";
+
+    TListViewVItem* third = view->Items->Items(2);
+    EXPECT_EQ(third->Data, &records[2]);
+    EXPECT_EQ(view->Items->Made(2), third);
+    EXPECT_EQ(view->Items->Items(2), third);
+    third->Data = &other;  // the item's Data is the row's from now on
+    view->Items->Delete(0);
+    view->Items->Delete(2);  // the bare row of records[3]
+
+    const std::vector<TObject*> expected = {&records[1], &other, &records[4], &other};
+    ASSERT_EQ(view->Items->Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->Items->DataOf(i), expected[static_cast<std::size_t>(i)]) << "row " << i;
+    EXPECT_EQ(view->Items->Made(1), third);
+    EXPECT_EQ(third->Index, 1);
+    EXPECT_EQ(view->Items->Made(2), nullptr);
+    EXPECT_EQ(view->Items->Made(3), last);
+    EXPECT_EQ(last->Index, 3);
+    view->Items->Delete(1);
+    EXPECT_EQ(view->Items->Made(2), last);
+    EXPECT_EQ(last->Index, 2);
+    EXPECT_EQ(view->ListBox->Count(), 3);
+    EXPECT_THROW(view->Items->Made(3), EListError);
+}
+
 TEST_F(ListViewVTest, ClickingARowKeepsTheBarAtTheListBoxTopRow)
 {
     make(304, 124, {50});  // six whole rows and a part of the seventh

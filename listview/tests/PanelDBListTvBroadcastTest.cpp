@@ -77,7 +77,7 @@ protected:
     TPanelDBListTvBroadcast* panel = nullptr;
 };
 
-TEST_F(PanelTest, StartShowsTheFourFixedColumnsAndOneRowPerStoredChannel)
+TEST_F(PanelTest, StartShowsTheFourSizableColumnsAndOneRowPerStoredChannel)
 {
     makePanel();
     panel->Start();  // nothing stored yet: the header alone
@@ -99,7 +99,7 @@ TEST_F(PanelTest, StartShowsTheFourFixedColumnsAndOneRowPerStoredChannel)
         EXPECT_EQ(c->Caption(), sjis(captions[i]));
         EXPECT_EQ(view()->PanelColumns->Panel(i)->Caption(), sjis(captions[i]));
         EXPECT_EQ(c->Width(), widths[i]);
-        EXPECT_TRUE(c->Fixed);
+        EXPECT_FALSE(c->Fixed);
     }
     EXPECT_EQ(view()->PanelColumns->Panel(3)->Left(), 352);
     ASSERT_EQ(rows(), 3);

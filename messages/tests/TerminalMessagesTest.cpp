@@ -55,7 +55,8 @@ TEST(TerminalMessages, FactsTakeTheirPlaceInEitherLanguage)
          {"unknown format for --export: \"c\\x09sv\" (expected json, tsv or xmltv) (pemvik --help shows the usage)",
           "--export の形式が不明です: \"c\\x09sv\" (json, tsv, xmltv のどれか) (pemvik --help で使い方を表示します)"}},
         {both([] { return ExchangeErrorText({TExchangeFault::WriteFile, "/x/out.json", "Permission denied"}); }),
-         {"cannot write /x/out.json (Permission denied)", "書き込めません: /x/out.json (Permission denied)"}},
+         {"cannot write /x/out.json (Permission denied) (any earlier file is left as it was)",
+          "書き込めません: /x/out.json (Permission denied) (元のファイルはそのままです)"}},
         {both([] { return ImportCountsText(2, 1); }), {"2 added, 1 already stored", "2 件追加, 1 件は登録済み"}},
         {both([] {
              return ImportRefusedText("a.json", {TImportProblem::Missing, 3, "stations[0].name", {}});

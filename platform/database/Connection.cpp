@@ -181,28 +181,93 @@ bool parseDateTime(std::string_view text, TDateTime& value)
 
 }  // namespace
 
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A value that the plain form would cut or trim: it goes between quotes.
+bool needsQuotes(std::string_view Value)
+{
+    if (Value.empty() || isBlank(Value.front()) || isBlank(Value.back()))
+        return true;
+    return Value.find_first_of(";\"'") != std::string_view::npos;
+}
+
+}  // namespace
+
+AnsiString JetConnectionString(std::string_view Provider, std::string_view DataSource)
+{
+    AnsiString value;
+    if (needsQuotes(DataSource)) {
+        value = "\"";
+        for (char c : DataSource) {
+            value += c;
+            if (c == '"')
+                value += c;
+        }
+        value += "\"";
+    } else {
+        value = AnsiString(DataSource);
+    }
+    return "Provider=" + AnsiString(Provider) + ";Data Source=" + value + ";";
+}
+
 TDBConnectionParams ParseConnectionString(std::string_view ConnectionString)
 {
     TDBConnectionParams params;
     bool haveProvider = false;
-    std::size_t start = 0;
-    while (start <= ConnectionString.size()) {
-        std::size_t end = ConnectionString.find(';', start);
-        if (end == std::string_view::npos)
-            end = ConnectionString.size();
-        const std::string_view part = ConnectionString.substr(start, end - start);
-        const std::size_t eq = part.find('=');
-        if (eq != std::string_view::npos) {
-            const AnsiString key = Trim(part.substr(0, eq));
-            const AnsiString value = Trim(part.substr(eq + 1));
-            if (SameText(key, "Provider")) {
-                params.Provider = value;
-                haveProvider = true;
-            } else if (SameText(key, "Data Source")) {
-                params.DataSource = value;
-            }
+    const std::size_t size = ConnectionString.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        const std::size_t eq = ConnectionString.find('=', pos);
+        const std::size_t semi = ConnectionString.find(';', pos);
+        if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+            // A part without "=": nothing to take.
+            if (semi == std::string_view::npos)
+                break;
+            pos = semi + 1;
+            continue;
         }
-        start = end + 1;
+        const AnsiString key = Trim(ConnectionString.substr(pos, eq - pos));
+        std::size_t at = eq + 1;
+        while (at < size && isBlank(ConnectionString[at]))
+            ++at;
+        AnsiString value;
+        if (at < size && (ConnectionString[at] == '"' || ConnectionString[at] == '\'')) {
+            // A quoted value holds every byte up to its closing quote; the
+            // quote itself is written twice inside.
+            const char quote = ConnectionString[at++];
+            bool closed = false;
+            while (at < size) {
+                const char c = ConnectionString[at++];
+                if (c == quote) {
+                    if (at < size && ConnectionString[at] == quote) {
+                        value += quote;
+                        ++at;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                value += c;
+            }
+            while (at < size && isBlank(ConnectionString[at]))
+                ++at;
+            if (!closed || (at < size && ConnectionString[at] != ';'))
+                throw EDatabaseError("The connection string is malformed: a quoted value of \"" + key +
+                                     "\" does not end");
+            pos = at + 1;
+        } else {
+            const std::size_t end = semi == std::string_view::npos ? size : semi;
+            value = Trim(ConnectionString.substr(eq + 1, end - eq - 1));
+            pos = end + 1;
+        }
+        if (SameText(key, "Provider")) {
+            params.Provider = value;
+            haveProvider = true;
+        } else if (SameText(key, "Data Source")) {
+            params.DataSource = value;
+        }
     }
     if (!haveProvider || !SameText(params.Provider, JetProviderName))
         throw EDatabaseError("The database provider \"" + params.Provider + "\" is not known; only \"" +
@@ -210,6 +275,12 @@ TDBConnectionParams ParseConnectionString(std::string_view ConnectionString)
     if (params.DataSource.empty())
         throw EDatabaseError("The connection names no database file (Data Source)");
     return params;
+}
+
+std::size_t DatabasePathLimit()
+{
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return vfs ? static_cast<std::size_t>(vfs->mxPathname) : 512;
 }
 
 // ---- TDBSharedBusyWait
@@ -285,6 +356,14 @@ void TDBConnection::openFile(int Flags)
     try {
         const TDBConnectionParams params = ParseConnectionString(ConnectionString);
         dataSource_ = params.DataSource;
+        // SQLite would only say that it cannot open the file.
+        if (params.DataSource.size() > DatabasePathLimit()) {
+            const std::string message = "the path is " + std::to_string(params.DataSource.size()) +
+                                        " bytes long; SQLite opens paths of at most " +
+                                        std::to_string(DatabasePathLimit()) + " bytes";
+            throw EDatabaseError(TDatabaseFault::CannotOpen, params.DataSource, message,
+                                 "Cannot open the database \"" + params.DataSource + "\": " + message);
+        }
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(params.DataSource.c_str(), &db, Flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -412,6 +491,63 @@ std::unique_ptr<TDBRecordset> TDBConnection::Execute(std::string_view CommandTex
     sqlite3_finalize(st);
     RecordsAffected = sqlite3_changes(db_);
     return std::unique_ptr<TDBRecordset>(new TDBRecordset(this, nullptr));
+}
+
+int TDBConnection::ExecuteExact(const std::string& Sql, const std::vector<TDBValue>& Params)
+{
+    TDBExactStatement statement(*this, Sql);
+    return statement.Run(Params);
+}
+
+TDBExactStatement::TDBExactStatement(TDBConnection& Connection, const std::string& Sql) : connection_(Connection)
+{
+    sqlite3* db = connection_.Handle();
+    if (!db)
+        throw EDatabaseError("The database is not open");
+    if (sqlite3_prepare_v2(db, Sql.c_str(), static_cast<int>(Sql.size()), &stmt_, nullptr) != SQLITE_OK)
+        connection_.Fail("The statement was refused");
+    if (!stmt_)
+        throw EDatabaseError("The statement is empty");
+}
+
+TDBExactStatement::~TDBExactStatement() { sqlite3_finalize(stmt_); }
+
+int TDBExactStatement::Run(const std::vector<TDBValue>& Params)
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    for (std::size_t i = 0; i < Params.size(); ++i) {
+        const TDBValue& v = Params[i];
+        const int index = static_cast<int>(i) + 1;
+        switch (v.Type) {
+        case TDBValue::Null:
+            sqlite3_bind_null(stmt_, index);
+            break;
+        case TDBValue::Integer:
+            sqlite3_bind_int64(stmt_, index, v.Int);
+            break;
+        case TDBValue::Real:
+            sqlite3_bind_double(stmt_, index, v.Float);
+            break;
+        case TDBValue::Text:
+            sqlite3_bind_text(stmt_, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case TDBValue::Blob:
+            sqlite3_bind_blob(stmt_, index, v.Bytes.data(), static_cast<int>(v.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    const int rc = sqlite3_step(stmt_);
+    sqlite3* db = connection_.Handle();
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const int code = sqlite3_extended_errcode(db);
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_reset(stmt_);
+        connection_.Raise(code, message, "The statement failed");
+    }
+    const int changed = sqlite3_changes(db);
+    sqlite3_reset(stmt_);
+    return changed;
 }
 
 // ---- TDBRecordset
@@ -606,6 +742,39 @@ bool columnBoolean(const TColumnAt& C, int Type)
 TDBField::TDBField(TDBRecordset* Owner, int Column, AnsiString Name)
     : owner_(Owner), column_(Column), name_(std::move(Name))
 {
+}
+
+TDBValue TDBField::Value() const
+{
+    TDBValue v;
+    sqlite3_stmt* st = owner_->stmt_;
+    switch (columnType()) {
+    case SQLITE_INTEGER:
+        v.Type = TDBValue::Integer;
+        v.Int = sqlite3_column_int64(st, column_);
+        break;
+    case SQLITE_FLOAT:
+        v.Type = TDBValue::Real;
+        v.Float = sqlite3_column_double(st, column_);
+        break;
+    case SQLITE_TEXT: {
+        v.Type = TDBValue::Text;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column_));
+        v.Bytes.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column_)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.Type = TDBValue::Blob;
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(st, column_));
+        const int size = sqlite3_column_bytes(st, column_);
+        if (data)
+            v.Bytes.assign(data, static_cast<std::size_t>(size));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
 }
 
 int TDBField::columnType() const

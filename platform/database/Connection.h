@@ -8,9 +8,11 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Persistent.h"
+#include "platform/database/StoredValue.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,9 +64,17 @@ struct TDBConnectionParams {
     AnsiString Provider;
     AnsiString DataSource;
 };
-// Parses "Key=Value;" pairs (keys without regard to letter case). Raises
-// EDatabaseError for a provider other than JetProviderName or no Data Source.
+// "Provider=...;Data Source=...;" for a file path of any bytes: a path that
+// holds ";", a quote or outer blanks goes between double quotes (a double
+// quote inside written twice), so that it comes back whole.
+AnsiString JetConnectionString(std::string_view Provider, std::string_view DataSource);
+// Parses "Key=Value;" pairs (keys without regard to letter case); a value
+// between double or single quotes is taken byte for byte. Raises
+// EDatabaseError for a provider other than JetProviderName, no Data Source,
+// or a quoted value that does not end.
 TDBConnectionParams ParseConnectionString(std::string_view ConnectionString);
+// The longest file path, in bytes, that SQLite opens.
+std::size_t DatabasePathLimit();
 
 class TDBConnection : public TObject {
 public:
@@ -102,6 +112,11 @@ public:
     // Runs such statements in one transaction: all or none.
     void ExecuteSchemaInTransaction(const std::vector<std::string>& Statements);
 
+    // Runs one statement of SQLite's own dialect with its "?" parameters bound to Params
+    // exactly (type and bytes); for names the caller has quoted. Returns the number of
+    // changed rows; raises EDatabaseError on any failure.
+    int ExecuteExact(const std::string& Sql, const std::vector<TDBValue>& Params);
+
     // The open file's path, for messages.
     const AnsiString& DataSource() const { return dataSource_; }
     sqlite3* Handle() const { return db_; }
@@ -126,6 +141,25 @@ private:
 
 class TDBRecordset;
 
+// A statement of SQLite's own dialect made once and run many times, each time with its
+// "?" parameters bound exactly (as TDBConnection::ExecuteExact). The connection must stay
+// open while it lives.
+class TDBExactStatement {
+public:
+    // Raises EDatabaseError when the statement is refused.
+    TDBExactStatement(TDBConnection& Connection, const std::string& Sql);
+    ~TDBExactStatement();
+    TDBExactStatement(const TDBExactStatement&) = delete;
+    TDBExactStatement& operator=(const TDBExactStatement&) = delete;
+
+    // Returns the number of changed rows; raises EDatabaseError on any failure.
+    int Run(const std::vector<TDBValue>& Params);
+
+private:
+    TDBConnection& connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
 // One column of a recordset, read from its current row.
 class TDBField {
 public:
@@ -142,6 +176,8 @@ public:
     TDateTime AsDateTime() const;
     // Raises EDatabaseError when the value is no truth value.
     bool AsBoolean() const;
+    // The value exactly as stored.
+    TDBValue Value() const;
 
 private:
     int columnType() const;
@@ -161,6 +197,8 @@ public:
     // EDatabaseError when the query has no such column.
     TDBField& Fields(std::string_view Name);
     int FieldCount() const { return static_cast<int>(fields_.size()); }
+    // The column at Index, 0 to FieldCount()-1, in the query's order.
+    TDBField& FieldAt(int Index) { return fields_.at(static_cast<std::size_t>(Index)); }
     void Close();
     bool Active() const { return stmt_ != nullptr; }
 

@@ -23,7 +23,8 @@ bool TSqliteFile::Open(const std::string& Path, TOpenMode Mode)
 
 void TSqliteFile::Close()
 {
-    sqlite3_close(db_);
+    // A statement still alive keeps the file open until it is finalized, instead of leaking it.
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     openError_.clear();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QApplication;
+class QString;
 
 // Message: the error's text (CP932).
 using TExceptionEvent = std::function<void(const AnsiString& Message)>;
@@ -40,6 +41,11 @@ public:
 private:
     std::unique_ptr<QApplication> own_;
 };
+
+// Text with a place to break, shown as nothing, after every "/" or "\" and
+// within every run of more than Longest characters without a blank, so that
+// a message with a long path wraps to the width of its box.
+QString BreakableText(const QString& Text, int Longest = 40);
 
 // The one application object; nil outside its life.
 extern TApplication* Application;

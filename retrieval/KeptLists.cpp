@@ -148,17 +148,27 @@ bool TKeptLists::open()
         return false;
     }
     file_.SetBusyTimeout(1000);
-    // A cache may lose its last write to a power cut, but never its layout:
-    // write-ahead logging with normal syncs keeps a write to one sync or none.
-    exec("PRAGMA journal_mode = WAL;");
+    // A cache can always be fetched again: it may lose its last writes to a
+    // power cut, but never its layout. So write-ahead logging with normal
+    // syncs, set first so that the switch to the log on a new file syncs its
+    // journal once: a commit then syncs nothing, and the log is left for the
+    // next start instead of being copied back with two syncs at every close.
     exec("PRAGMA synchronous = NORMAL;");
-    TSqliteStatement version(file_, "PRAGMA user_version;");
-    const int found = version && version.Step() == TSqliteStatement::TStep::Row ? version.ColumnInt32(0) : -1;
+    exec("PRAGMA journal_mode = WAL;");
+    file_.KeepLogOnClose();
+    int found = -1;
+    {
+        TSqliteStatement version(file_, "PRAGMA user_version;");
+        found = version && version.Step() == TSqliteStatement::TStep::Row ? version.ColumnInt32(0) : -1;
+    }
     if (found < 0 || found > kSchemaVersion) {
         giveUp("unknown layout");
         return false;
     }
-    if (found == 0 && !(exec(kSchema) && exec("PRAGMA user_version = 1;"))) {
+    // The tables and the version in one transaction: a file has all or none.
+    // Closing the file rolls back what a failed step left.
+    if (found == 0 && !(exec("BEGIN IMMEDIATE;") && exec(kSchema) && exec("PRAGMA user_version = 1;") &&
+                        exec("COMMIT;"))) {
         giveUp("cannot make the tables");
         return false;
     }

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <charconv>
+
 namespace {
 
 void appendKey(std::string_view Key, std::string& Out)
@@ -17,7 +19,10 @@ void appendInt(std::string_view Key, std::int32_t Value, std::string& Out)
 {
     Out += ',';
     appendKey(Key, Out);
-    Out += std::to_string(Value);
+    // Written in place: a text per number would cost an allocation for each.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, Value).ptr;
+    Out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void appendBool(std::string_view Key, bool Value, std::string& Out)

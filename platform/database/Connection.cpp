@@ -623,11 +623,14 @@ void TDBRecordset::Close()
 namespace {
 
 // Column Column of the current row of St; Name and DataSource for messages.
+// Without a Name the message asks the statement for it: a row read by
+// position then never pays for names it does not need.
 struct TColumnAt {
     sqlite3_stmt* St;
     int Column;
     std::string_view Name;
     std::string_view DataSource;
+    bool NameFromStatement = false;
 };
 
 AnsiString columnString(const TColumnAt& C, int Type)
@@ -657,7 +660,9 @@ AnsiString columnString(const TColumnAt& C, int Type)
 
 [[noreturn]] void convertError(const TColumnAt& C, int Type, std::string_view Wanted)
 {
-    throw EDatabaseError("The value of column \"" + std::string(C.Name) + "\" (database \"" +
+    const char* asked = C.NameFromStatement ? sqlite3_column_name(C.St, C.Column) : nullptr;
+    const std::string name = C.NameFromStatement ? std::string(asked ? asked : "") : std::string(C.Name);
+    throw EDatabaseError("The value of column \"" + name + "\" (database \"" +
                          std::string(C.DataSource) + "\") is not " + std::string(Wanted) + ": \"" +
                          Cp932ToUtf8Lossy(columnString(C, Type)) + "\"");
 }
@@ -861,8 +866,7 @@ namespace {
 
 TColumnAt columnOf(sqlite3_stmt* St, int Column, const AnsiString& DataSource)
 {
-    const char* name = sqlite3_column_name(St, Column);
-    return {St, Column, name ? std::string_view(name) : std::string_view(), DataSource};
+    return {St, Column, {}, DataSource, true};
 }
 
 }  // namespace

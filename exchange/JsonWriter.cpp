@@ -87,12 +87,12 @@ void AppendJsonString(std::string_view Text, std::string& Out)
     Out += '"';
 }
 
-void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out)
+void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out, const TJsonSpill& Spill)
 {
-    // Room for the whole document at once: a station takes some 330 bytes,
-    // and growing a text of many megabytes step by step copies it each time.
-    // Room never written to costs no memory.
-    Out.reserve(Out.size() + 64 + Stations.size() * 512);
+    // Room for the whole document (or piece) at once: a station takes some
+    // 330 bytes, and growing a text of many megabytes step by step copies it
+    // each time. Room never written to costs no memory.
+    Out.reserve(Out.size() + 64 + (Spill ? 2 * JsonSpillBytes : Stations.size() * 512));
     Out += "{\"format\":";
     AppendJsonString(kStationsFormatName, Out);
     Out += ",\"version\":" + std::to_string(kStationsFormatVersion) + ",\"stations\":[";
@@ -124,6 +124,10 @@ void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& 
         appendInt("indexNo", s.IndexNo, Out);
         appendText("genre", s.GenreName, Out);
         Out += '}';
+        if (Spill && Out.size() >= JsonSpillBytes)
+            Spill(Out);
     }
     Out += "\n]}\n";
+    if (Spill)
+        Spill(Out);
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <charconv>
+#include <map>
 
 namespace {
 
@@ -32,10 +33,32 @@ void appendBool(std::string_view Key, bool Value, std::string& Out)
     Out += Value ? "true" : "false";
 }
 
+// The export forms of the texts that many stations share (region names,
+// genres), each converted once; a list of ever new texts stops being kept
+// once it holds this many.
+class TSharedTexts {
+public:
+    const TExportText& Of(std::string_view Bytes)
+    {
+        const auto found = texts_.find(Bytes);
+        if (found != texts_.end())
+            return found->second;
+        if (texts_.size() >= MaxKept) {
+            last_ = ExportText(Bytes);
+            return last_;
+        }
+        return texts_.emplace(std::string(Bytes), ExportText(Bytes)).first->second;
+    }
+
+private:
+    static constexpr std::size_t MaxKept = 4096;
+    std::map<std::string, TExportText, std::less<>> texts_;
+    TExportText last_;
+};
+
 // The text member, and its exact bytes when UTF-8 cannot carry them.
-void appendText(std::string_view Key, std::string_view Bytes, std::string& Out)
+void appendText(std::string_view Key, std::string_view Bytes, const TExportText& text, std::string& Out)
 {
-    const TExportText text = ExportText(Bytes);
     Out += ',';
     appendKey(Key, Out);
     AppendJsonString(text.Utf8, Out);
@@ -93,6 +116,7 @@ void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& 
     // 330 bytes, and growing a text of many megabytes step by step copies it
     // each time. Room never written to costs no memory.
     Out.reserve(Out.size() + 64 + (Spill ? 2 * JsonSpillBytes : Stations.size() * 512));
+    TSharedTexts shared;
     Out += "{\"format\":";
     AppendJsonString(kStationsFormatName, Out);
     Out += ",\"version\":" + std::to_string(kStationsFormatVersion) + ",\"stations\":[";
@@ -104,11 +128,11 @@ void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& 
         appendKey("kind", Out);
         AppendJsonString(KindName(s.ModeInt), Out);
         appendInt("mode", s.ModeInt, Out);
-        appendText("region", s.AreaStr, Out);
+        appendText("region", s.AreaStr, shared.Of(s.AreaStr), Out);
         Out += ',';
         appendKey("regionName", Out);
-        AppendJsonString(ExportText(entry.RegionName).Utf8, Out);
-        appendText("name", s.Name, Out);
+        AppendJsonString(shared.Of(entry.RegionName).Utf8, Out);
+        appendText("name", s.Name, ExportText(s.Name), Out);
         appendInt("channel", s.ChannelNo, Out);
         appendInt("channelEx", s.ChannelEx, Out);
         appendBool("enabled", s.Enabled, Out);
@@ -122,7 +146,7 @@ void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& 
         appendBool("useBsDigital", s.UseBsDigital, Out);
         appendBool("bsAnalog", s.BsAnalog, Out);
         appendInt("indexNo", s.IndexNo, Out);
-        appendText("genre", s.GenreName, Out);
+        appendText("genre", s.GenreName, shared.Of(s.GenreName), Out);
         Out += '}';
         if (Spill && Out.size() >= JsonSpillBytes)
             Spill(Out);

@@ -365,7 +365,9 @@ void TDBConnection::openFile(int Flags)
                                  "Cannot open the database \"" + params.DataSource + "\": " + message);
         }
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(params.DataSource.c_str(), &db, Flags, nullptr);
+        // A connection belongs to the one object that opened it and is used
+        // on one thread at a time: SQLite need not lock it around every call.
+        const int rc = sqlite3_open_v2(params.DataSource.c_str(), &db, Flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const int code = db ? sqlite3_extended_errcode(db) : rc;
             const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

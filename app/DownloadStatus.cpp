@@ -75,6 +75,11 @@ QString TDownloadProgress::ProgressText(const TWinSockVHttpClient* Client, qint6
     QString where = QStringFromAnsi(Client->Host);
     if (Client->Port > 0)
         where += QLatin1Char(':') + QString::number(Client->Port);
+    const TTcpStage stage = Client->ConnectionStage();
+    if (Bytes == 0 && stage == TTcpStage::LookingUp)
+        return QStringLiteral("%1 の名前解決中（%2 秒）").arg(where).arg(Seconds);
+    if (Bytes == 0 && stage != TTcpStage::Open)
+        return QStringLiteral("%1 に接続中（%2 秒）").arg(where).arg(Seconds);
     return QStringLiteral("%1 から受信中: %2 バイト（%3 秒）").arg(where).arg(Bytes).arg(Seconds);
 }
 

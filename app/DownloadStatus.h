@@ -32,8 +32,9 @@ private:
 // Makes a note in the lower half of Panel, below its centred caption, owned by Owner.
 TPageNote* MakePageNote(TComponent* Owner, TPanel* Panel);
 
-// Shows on Note where a client reads from and how much has arrived:
-// "<host>:<port> から受信中: n バイト（s 秒）", as data comes in and each second.
+// Shows on Note what a client is waiting for, as data comes in and each second:
+// "<host>:<port> の名前解決中（s 秒）", then "… に接続中（s 秒）", then how
+// much has arrived: "… から受信中: n バイト（s 秒）".
 class TDownloadProgress : public QObject {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "messages/ErrorMessages.h"
 #include "app/FrameConfigTvUnit.h"
+#include "app/StoreFollower.h"
 #include "app/WindowSettings.h"
 #include "db/DMUnit.h"
 #include "listview/PanelDBListTvBroadcast.h"
@@ -50,6 +51,7 @@ void TFormLindora::FormCreate(TObject* Sender)
         // At the default size the tabs have their designed height.
         ConfigFrame->SetBaseHeight(ConfigFrame->Height());
         RestoreSettings();
+        follower_ = std::make_unique<TStoreFollower>(this, DM);
     } catch (...) {
         FormDestroy(this);
         throw;
@@ -78,6 +80,8 @@ void TFormLindora::FormDestroy(TObject* Sender)
     (void)Sender;
     if (ConfigFrame && shown_)
         SaveSettings();
+    // No reload once the frames start to go.
+    follower_.reset();
     // The frame first: its receivers detach from the channel list while it still exists.
     delete ConfigFrame;
     ConfigFrame = nullptr;

@@ -5,7 +5,10 @@
 
 #include "platform/widgets/Forms.h"
 
+#include <memory>
+
 class TFrameConfigTv;
+class TStoreFollower;
 
 class TFormLindora : public TForm {
     Q_OBJECT
@@ -19,6 +22,8 @@ public:
     ~TFormLindora() override;
 
     TFrameConfigTv* ConfigFrame = nullptr;
+    // Keeps the lists in step with changes other programs make to the file.
+    TStoreFollower* StoreFollower() const { return follower_.get(); }
 
 private:
     void buildForm();
@@ -32,4 +37,5 @@ private:
     bool loadNoticeShown_ = false;
     // Only a window the user has seen has a size worth keeping.
     bool shown_ = false;
+    std::unique_ptr<TStoreFollower> follower_;
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 class TDBTvBroadcastItems;
+class TListingRetriever;
 class TWinSockVHttpClient;
 
 class TStationListSource {
@@ -30,6 +31,7 @@ public:
     // The stations of the last good download, of Kind; never stored.
     virtual TDBTvBroadcastItems* Channels() const = 0;
     virtual TWinSockVHttpClient* Client() const = 0;
+    virtual TListingRetriever* ListingRetriever() const = 0;
     // The failure that raised OnError, as the retrievers give it.
     virtual int ErrorCode() const = 0;
     virtual const std::string& ErrorText() const = 0;
@@ -49,6 +51,7 @@ class TRetrieverSource : public TStationListSource {
 public:
     TDBTvBroadcastItems* Channels() const override { return retriever_->Channels(); }
     TWinSockVHttpClient* Client() const override { return retriever_->Client(); }
+    TListingRetriever* ListingRetriever() const override { return retriever_.get(); }
     int ErrorCode() const override { return retriever_->ErrorCode; }
     const std::string& ErrorText() const override { return retriever_->ErrorText; }
 

@@ -434,7 +434,7 @@ bool TDBList::OpenDB()
         TDBConnection& db = connection();
         if (shared_ && db.Connected())
             return true;
-        db.ConnectionString = ConnectionString();
+        db.SetTarget(Target());
         db.Open();
         return true;
     } catch (const Exception&) {
@@ -472,7 +472,51 @@ TDBListBound& TDBList::bound()
 bool TDBList::PrepareDB()
 {
     const std::unique_ptr<TDBListItem> scratch(NewItem());
-    return TDBListSchema(ConnectionString(), DataSource, TableName, scratch->Params()).Prepare();
+    return TDBListSchema(Target(), TableName, scratch->Params()).Prepare();
+}
+
+bool TDBList::Reload()
+{
+    std::vector<TDBListItem*> old;
+    old.swap(items_);
+    dropIndex();
+    // Load's own clear notice is not sent: the records held are still shown.
+    std::unique_ptr<TDBListEventSend> events = std::move(events_);
+    const auto keepOld = [&] {
+        for (TDBListItem* item : items_)
+            delete item;
+        items_.swap(old);
+        dropIndex();
+        events_ = std::move(events);
+    };
+    bool loaded = false;
+    try {
+        loaded = Load();
+    } catch (...) {
+        keepOld();
+        throw;
+    }
+    const auto same = [](const TDBListItem* a, const TDBListItem* b) {
+        const TDBListParamItems* params = a->Params();
+        if (params != b->Params())
+            return false;
+        for (int i = 0; i < params->Count(); ++i)
+            if (!params->Items(i)->SameValue(a, b))
+                return false;
+        return true;
+    };
+    if (!loaded || std::equal(items_.begin(), items_.end(), old.begin(), old.end(), same)) {
+        keepOld();
+        return loaded;
+    }
+    events_ = std::move(events);
+    if (SyncDB)
+        keyIndex();
+    if (events_)
+        events_->ChangeSend()->Send(this);
+    for (TDBListItem* item : old)
+        delete item;
+    return true;
 }
 
 bool TDBList::Load()

@@ -7,6 +7,7 @@
 #include "events/MultiEvent.h"
 #include "platform/core/AnsiStrings.h"
 #include "platform/core/Persistent.h"
+#include "platform/database/Connection.h"
 
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,14 @@ public:
     // Empties the list and reads every row of the table. False when the
     // database could not be opened; any later error raises EDatabaseError.
     bool Load();
+    // Reads every row of the table again, for a table another program may
+    // have changed. When the rows differ from the records held, the records
+    // are replaced and receivers get ONE notice: change with Arg = this list
+    // (see IsBulkChange); the old records are destroyed right after it. Rows
+    // equal to the records held change nothing and send nothing. False when
+    // the database could not be opened; on any error the list stays as it was
+    // and the error reaches the caller.
+    bool Reload();
 
     // For a list whose rows could not be read: from now on, with SyncDB,
     // every Add, Delete, Remove, DeleteAll, ReplaceAll, AddMany and RemoveMany
@@ -134,8 +143,11 @@ public:
     void RefuseChanges(const EDatabaseError& Reason);
     bool ChangesRefused() const { return refusal_ != nullptr; }
 
-    // "Provider=...;Data Source=...;" of the list's file.
+    // "Provider=...;Data Source=...;" of the list's file, for callers that
+    // speak connection strings; the list itself names its file directly.
     AnsiString ConnectionString() const;
+    // Provider and DataSource as they are, for TDBConnection::SetTarget.
+    TDBConnectionParams Target() const { return {Provider, DataSource}; }
     // The statement texts of the list's table.
     TDBListStatements Statements() const { return TDBListStatements(TableName); }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -66,19 +67,20 @@ std::map<std::string, std::set<std::string>> readTables(TDBConnection& Connectio
 
 }  // namespace
 
-TDBListSchema::TDBListSchema(AnsiString ConnectionString, AnsiString DataSource, AnsiString TableName,
-                             const TDBListParamItems* Params)
-    : connectionString_(std::move(ConnectionString)),
-      dataSource_(std::move(DataSource)),
-      table_{std::move(TableName), Params}
+TDBListSchema::TDBListSchema(TDBConnectionParams Target, const AnsiString& TableName, const TDBListParamItems* Params)
+    : target_(std::move(Target)), table_{TableName, Params}
 {
 }
 
 bool TDBListSchema::Prepare() const
 {
     TDBConnection connection;
-    connection.ConnectionString = connectionString_;
-    return PrepareAll(connection, dataSource_, {table_});
+    try {
+        connection.SetTarget(target_);
+    } catch (const Exception&) {
+        return false;
+    }
+    return PrepareAll(connection, target_.DataSource, {table_});
 }
 
 bool TDBListSchema::PrepareAll(TDBConnection& Connection, const AnsiString& DataSource,

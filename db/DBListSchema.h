@@ -5,10 +5,10 @@
 // or rebuilt; columns no definition names are left alone.
 
 #include "db/DBListItem.h"
+#include "platform/database/Connection.h"
 
 #include <vector>
 
-class TDBConnection;
 
 // One list's table: its name and its record class's columns (kept by the caller).
 struct TDBListTable {
@@ -18,15 +18,14 @@ struct TDBListTable {
 
 class TDBListSchema {
 public:
-    // ConnectionString and DataSource name the file, TableName the table,
-    // Params the record class's columns (kept by the caller).
-    TDBListSchema(AnsiString ConnectionString, AnsiString DataSource, AnsiString TableName,
-                  const TDBListParamItems* Params);
+    // Target names the file, TableName the table, Params the record class's
+    // columns (kept by the caller).
+    TDBListSchema(TDBConnectionParams Target, const AnsiString& TableName, const TDBListParamItems* Params);
 
     // Prepares the one table on a connection of its own (see PrepareAll).
     bool Prepare() const;
 
-    // On Connection (its ConnectionString set; opened here, left open when
+    // On Connection (its target set; opened here, left open when
     // the file opens): makes the file when it does not exist, with the
     // application id and every table whole, in one transaction; else adds
     // the tables the file lacks (letter case aside) and the columns the
@@ -38,7 +37,6 @@ public:
                            const std::vector<TDBListTable>& Tables);
 
 private:
-    AnsiString connectionString_;
-    AnsiString dataSource_;
+    TDBConnectionParams target_;
     TDBListTable table_;
 };

@@ -24,7 +24,7 @@ class Transaction {
 public:
     explicit Transaction(const TDBList& List)
     {
-        connection_.ConnectionString = List.ConnectionString();
+        connection_.SetTarget(List.Target());
         connection_.Open();
         int affected = 0;
         // Takes the write lock at once, so that a busy file fails before any change.

@@ -19,8 +19,8 @@ namespace {
 std::optional<EDatabaseError> openProblem(const TDBList& List)
 {
     TDBConnection probe;
-    probe.ConnectionString = List.ConnectionString();
     try {
+        probe.SetTarget(List.Target());
         probe.Open();
     } catch (const EDatabaseError& e) {
         return e;
@@ -81,7 +81,7 @@ TDM::TDM()
     // One connection for the start and after it: the file is opened and its
     // tables are read once, both tables made or completed in one transaction.
     connection_ = std::make_unique<TDBConnection>();
-    connection_->ConnectionString = tvBroadcastItems_->ConnectionString();
+    connection_->SetTarget(tvBroadcastItems_->Target());
     {
         const std::unique_ptr<TDBListItem> channel(tvBroadcastItems_->NewItem());
         const std::unique_ptr<TDBListItem> area(tvLocalAreaItems_->NewItem());
@@ -101,6 +101,21 @@ TDM::TDM()
         tvLocalAreaItems_->RefuseChanges(*areas);
     if (channels || areas)
         loadError_ = std::make_unique<EDatabaseError>(channels ? *channels : *areas);
+}
+
+bool TDM::Reload()
+{
+    bool read = true;
+    for (TDBList* list : {static_cast<TDBList*>(tvBroadcastItems_.get()), static_cast<TDBList*>(tvLocalAreaItems_.get())}) {
+        if (list->ChangesRefused())
+            continue;
+        try {
+            read = list->Reload() && read;
+        } catch (const Exception&) {
+            read = false;
+        }
+    }
+    return read;
 }
 
 TDM::~TDM()

@@ -31,6 +31,12 @@ public:
     // when the file could not be made); nil when both were read.
     const EDatabaseError* LoadError() const { return loadError_.get(); }
 
+    // Reads both stored lists again, for tables another program may have
+    // changed; a list whose rows differ sends its one change notice (see
+    // TDBList::Reload). Lists that could not be read at start stay as they
+    // are. False when a list could not be read now (it stays as it was).
+    bool Reload();
+
 private:
     std::unique_ptr<TDBConnection> connection_;
     std::unique_ptr<TDBTvBroadcastItems> tvBroadcastItems_;

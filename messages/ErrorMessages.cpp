@@ -191,6 +191,10 @@ TErrorText NetworkErrorText(const TNetworkErrorFacts& Facts)
     case TNetworkFault::AuthRefused:
         text = at + sjis("の認証に応えられませんでした。\nユーザー名とパスワードを確かめてください。");
         break;
+    case TNetworkFault::Lookup:
+        text = sjis("ホスト名") + at +
+               sjis("を調べられませんでした。\nネットワークの接続と DNS の設定を確かめてから、再試行してください。");
+        break;
     case TNetworkFault::Other:
         text = at + sjis("との通信に失敗しました。\n再試行してください。");
         break;

@@ -49,6 +49,7 @@ enum class TNetworkFault : unsigned char {
     TooLarge,     // the answer grew past the size limit
     Redirect,     // a redirect loop, too many redirects, or one that is not followed
     AuthRefused,  // a challenge that could not be answered
+    Lookup,       // the host lookup itself failed (no name server answer, a refusal...)
 };
 
 struct TNetworkErrorFacts {

@@ -78,8 +78,11 @@ TNetworkFault NetworkFaultOfCode(int Code)
     case kHttpErrorAuthNotAnswered:
         return TNetworkFault::AuthRefused;
     default:
-        return TNetworkFault::Other;
+        break;
     }
+    if (Code >= kLookupErrorBase && Code < kHttpErrorBase)
+        return TNetworkFault::Lookup;
+    return TNetworkFault::Other;
 }
 
 TNetworkErrorFacts NetworkErrorFacts(int Code, const AnsiString& Host, int Port)

@@ -71,6 +71,8 @@ public:
     // Redirects (301, 302, 303, 307, 308 with a Location) are followed on the
     // client's own state: Host, Port, Path and Params stay as the owner set them.
     bool Get();
+    // Drops a request still open and its connection; no event follows.
+    void Cancel();
 
     // --- Set by the owner ---
     AnsiString Host;        // also sent in the "Host: " line
@@ -133,6 +135,8 @@ public:
     AnsiString CNonce;
     AnsiString Qop;
     TWinSockVClient& TcpClient() { return *tcp_; }
+    // Where the connection of the current request stands.
+    TTcpStage ConnectionStage() const { return tcp_->Stage(); }
 
     // --- Request building ---
     AnsiString RequestUri() const;
@@ -167,6 +171,9 @@ private:
     // they would make the response too large.
     bool TakeReceived();
     bool IsShortBody();
+    // Ends the open request without a notice: the timer, the connection and
+    // the large buffers go.
+    void dropRequest();
     void ReleaseLargeBuffers();
     void TcpConnected(TObject* Sender);
     void TcpDisconnected(TObject* Sender);

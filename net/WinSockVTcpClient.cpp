@@ -37,13 +37,16 @@ void TWinSockVClient::Open()
         Connect(address);
     else if (Resolved)
         Connect(Address);
-    else
+    else {
+        stage_ = TTcpStage::LookingUp;
         HostLookup->Lookup(Host);
+    }
 }
 
 void TWinSockVClient::Close()
 {
     ++opening_;
+    stage_ = TTcpStage::Closed;
     HostLookup->Cancel();
     if (Socket)
         Socket->Close();
@@ -89,6 +92,7 @@ void TWinSockVClient::LookupFailed(TObject*, int ErrorCode)
 
 void TWinSockVClient::RaiseError(int ErrorCode)
 {
+    stage_ = TTcpStage::Closed;
     FireFromCopy(OnError, this, ErrorCode);
 }
 
@@ -102,6 +106,7 @@ void TWinSockVClient::Connect(std::uint32_t ToAddress)
     // Open runs inside the owner's call; a failure found here is posted, so
     // that the owner never hears of it before that call has returned.
     // A socket that fails below stays open until the next Open, Close or the destructor.
+    stage_ = TTcpStage::Connecting;
     Socket = std::make_unique<TAsyncSocket>();
     if (const int error = Socket->Create(); error != 0) {
         PostError(error);
@@ -146,6 +151,7 @@ void TWinSockVClient::WndProc(TMessage& Message)
         SendQueued();
         break;
     case FD_CONNECT:
+        stage_ = TTcpStage::Open;
         FireFromCopy(OnConnect, this);
         break;
     case FD_CLOSE:

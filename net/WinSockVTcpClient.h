@@ -27,6 +27,9 @@ constexpr unsigned WM_SOCKETNOTICE = 0x501;
 // WParam the number of the Open it belongs to, LParam the error.
 constexpr unsigned WM_SOCKETFAILED = 0x502;
 
+// Where a connection stands: for the user's note of what is being waited for.
+enum class TTcpStage : unsigned char { Closed, LookingUp, Connecting, Open };
+
 class TWinSockVClient : public TPersistent {
 public:
     TWinSockVClient();
@@ -49,6 +52,8 @@ public:
     void ReadText(AnsiString& Text);
     // The current socket's handle; INVALID_SOCKET_HANDLE when there is none.
     std::uintptr_t SocketHandle() const;
+    // Closed after Close (and before the first Open), also after an error.
+    TTcpStage Stage() const { return stage_; }
 
     bool Resolved = false;
     std::uint32_t Address = 0;  // network byte order; found by the first lookup
@@ -84,5 +89,6 @@ private:
     std::unique_ptr<TWinSockVGetHost> HostLookup;
     std::unique_ptr<TAsyncSocket> Socket;
     std::uintptr_t opening_ = 0;  // counts Open and Close calls
+    TTcpStage stage_ = TTcpStage::Closed;
     TLifeGuard guard_;
 };

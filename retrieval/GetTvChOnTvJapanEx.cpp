@@ -20,9 +20,8 @@ void TGetTvOnTvJapanEx::Start(TBroadcastKind Kind)
         SiteCode = AnsiString(code);
         ListKind = Kind;
     }
-    RetryCount = 0;
     PageIndex = 0;
-    Request();
+    Begin();
 }
 
 THostSetting TGetTvOnTvJapanEx::SetRequest(TWinSockVHttpClient& Client)

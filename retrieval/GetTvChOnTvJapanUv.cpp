@@ -83,10 +83,9 @@ TGetTvChOnTvJapanUv::~TGetTvChOnTvJapanUv() = default;
 
 void TGetTvChOnTvJapanUv::Start(const AnsiString& AreaCode)
 {
-    RetryCount = 0;
     this->AreaCode = AreaCode;
     Page = 1;
-    Request();
+    Begin();
 }
 
 THostSetting TGetTvChOnTvJapanUv::SetRequest(TWinSockVHttpClient& Client)

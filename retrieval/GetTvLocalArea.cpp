@@ -51,7 +51,7 @@ TGetTvLocalArea::~TGetTvLocalArea() = default;
 
 void TGetTvLocalArea::Start()
 {
-    Request();
+    Begin();
 }
 
 THostSetting TGetTvLocalArea::SetRequest(TWinSockVHttpClient& Client)

@@ -16,6 +16,11 @@ namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";  // with its NUL: the file's first 16 bytes
 constexpr int kSchemaVersion = 1;
+// The file's mark as the program's kept lists ("PVKL"), so that no other
+// SQLite file is ever taken for them.
+constexpr int kApplicationId = 0x50564B4C;
+constexpr const char* kApplicationIdSql = "PRAGMA application_id = 1347832652;";
+static_assert(kApplicationId == 1347832652);
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kept_list("
@@ -143,11 +148,30 @@ bool TKeptLists::open()
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    if (!file_.Open(path_, TSqliteFile::TOpenMode::ReadWriteCreate)) {
+    // A link is never followed: whatever it points at belongs to somebody else.
+    if (!file_.Open(path_, TSqliteFile::TOpenMode::ReadWriteCreateNoLink)) {
         giveUp("cannot open");
         return false;
     }
     file_.SetBusyTimeout(1000);
+    // Whose the file is, read before anything is written to it: a file of
+    // somebody else's is left as it is, byte for byte.
+    const int found = pragmaInt("PRAGMA user_version;");
+    const int id = pragmaInt("PRAGMA application_id;");
+    const int pages = pragmaInt("PRAGMA page_count;");
+    const bool fresh = pages == 0;
+    // A copy made before the files carried their id has the layout's tables.
+    const bool older = id == 0 && found == 1 && hasTable("kept_list");
+    if (found < 0 || id < 0 || pages < 0 || (!fresh && id != kApplicationId && !older)) {
+        // Nothing failed: SQLite has no words to add.
+        file_.Close();
+        giveUp("not the program's kept lists");
+        return false;
+    }
+    if (found > kSchemaVersion) {
+        giveUp("unknown layout");
+        return false;
+    }
     // A cache can always be fetched again: it may lose its last writes to a
     // power cut, but never its layout. So write-ahead logging with normal
     // syncs, set first so that the switch to the log on a new file syncs its
@@ -156,23 +180,33 @@ bool TKeptLists::open()
     exec("PRAGMA synchronous = NORMAL;");
     exec("PRAGMA journal_mode = WAL;");
     file_.KeepLogOnClose();
-    int found = -1;
-    {
-        TSqliteStatement version(file_, "PRAGMA user_version;");
-        found = version && version.Step() == TSqliteStatement::TStep::Row ? version.ColumnInt32(0) : -1;
-    }
-    if (found < 0 || found > kSchemaVersion) {
-        giveUp("unknown layout");
-        return false;
-    }
-    // The tables and the version in one transaction: a file has all or none.
-    // Closing the file rolls back what a failed step left.
-    if (found == 0 && !(exec("BEGIN IMMEDIATE;") && exec(kSchema) && exec("PRAGMA user_version = 1;") &&
-                        exec("COMMIT;"))) {
-        giveUp("cannot make the tables");
-        return false;
+    // The tables, the version and the id in one transaction: a file has all
+    // or none. Closing the file rolls back what a failed step left.
+    if (found == 0 || id != kApplicationId) {
+        const bool made = exec("BEGIN IMMEDIATE;") &&
+                          (found != 0 || (exec(kSchema) && exec("PRAGMA user_version = 1;"))) &&
+                          (id == kApplicationId || exec(kApplicationIdSql)) && exec("COMMIT;");
+        if (!made) {
+            giveUp(found == 0 ? "cannot make the tables" : "cannot mark the file");
+            return false;
+        }
     }
     return true;
+}
+
+int TKeptLists::pragmaInt(const char* Sql)
+{
+    TSqliteStatement query(file_, Sql);
+    return query && query.Step() == TSqliteStatement::TStep::Row ? query.ColumnInt32(0) : -1;
+}
+
+bool TKeptLists::hasTable(const char* Name)
+{
+    TSqliteStatement query(file_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1;");
+    if (!query)
+        return false;
+    query.BindText(1, Name);
+    return query.Step() == TSqliteStatement::TStep::Row;
 }
 
 bool TKeptLists::Usable()

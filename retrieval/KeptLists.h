@@ -52,6 +52,9 @@ public:
 
 private:
     bool open();
+    // The one number a pragma query answers; -1 when it fails.
+    int pragmaInt(const char* Sql);
+    bool hasTable(const char* Name);
     // Replaces the rows of list Key in one transaction: DropSql and InsertSql
     // take the key as ?1, InsertSql the row's place as ?2; BindRow binds the rest.
     bool keep(std::string_view Key, const char* DropSql, const char* InsertSql, int Rows,

@@ -3,7 +3,8 @@
 // HTTP client pointed at the listing site, sends the request a retriever
 // describes, caps the answer, takes only a 2xx answer as a page, asks again
 // after a failed attempt as often as the retriever allows, and ends each start
-// in exactly one OnComplete or OnError. A retriever adds its request's path
+// in exactly one OnComplete or OnError, at the latest when the start's deadline
+// has passed, retries left or not. A retriever adds its request's path
 // and parameters and the cutting of its page.
 
 #include "platform/core/AnsiStrings.h"
@@ -14,11 +15,15 @@
 #include <string>
 
 class TLaterCall;
+class TMessageWindow;
+struct TMessage;
 struct THostSetting;
 class TWinSockVHttpClient;
 
 // Attempts after the first one before a station download counts as failed.
 inline constexpr int kMaxRetries = 3;
+// How long one start may take, all its attempts together (milliseconds).
+inline constexpr int kListingDeadlineMs = 40000;
 
 class TListingRetriever : public TObject {
 public:
@@ -29,6 +34,9 @@ public:
     TWinSockVHttpClient* Client() const { return client_.get(); }
 
     int RetryCount = 0;  // retries made since the last start
+    // A start that has not ended this long (milliseconds) after it began ends
+    // with OnError and kHttpErrorTimedOut, even with retries left. 0: no limit.
+    int DeadlineMs = kListingDeadlineMs;
 
     // Sender: this retriever. Raised when every attempt has failed (an
     // attempt fails on the client's error, on an answer whose status is not
@@ -55,6 +63,8 @@ public:
 protected:
     // MaxRetries: attempts after the first one before a start counts as failed.
     explicit TListingRetriever(int MaxRetries);
+    // A new start: no retries made, the deadline counted from now, the first request sent.
+    void Begin();
     // Points Client at the page to ask for, at the current time. The result is
     // the listing host setting; when it is refused, nothing is sent.
     virtual THostSetting SetRequest(TWinSockVHttpClient& Client) = 0;
@@ -63,10 +73,14 @@ private:
     void ClientReceived(const AnsiString& Body);
     void ClientError(int Code);
     void Fail(int Code);
+    void Complete();
+    void DeadlineNotice(TMessage& Message);
 
     const int maxRetries_;
     std::unique_ptr<TWinSockVHttpClient> client_;
     std::unique_ptr<TLaterCall> refusal_;
+    std::unique_ptr<TMessageWindow> deadline_;
+    bool running_ = false;  // a start has not ended yet
     bool asked_ = false;    // the client holds a request of this retriever
     int attemptError_ = 0;  // the error code of the last failed attempt
 };

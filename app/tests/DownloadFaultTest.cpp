@@ -21,6 +21,8 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StdCtrls.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -231,6 +233,55 @@ TEST_F(DownloadFaults, SilentServerEndsInTheErrorPageAndRetrySucceeds)
     clickButton(stations()->BtnRetry);
     PUMP_UNTIL(isShown(stations()->TSList));
     EXPECT_EQ(texts(stations()->ChkLbox), dumpedStationNames(dumpedAreas().at(4).areaStr));
+}
+
+// Every station page against a server that never answers ends on its error
+// page once its start's deadline has passed, although retries were left: the
+// idle time-out alone would let four attempts run one after the other.
+TEST_F(DownloadFaults, SilentServerEndsEveryStationPageWithinTheDeadline)
+{
+    // Four attempts would take 4 x kIdleMs; the deadline ends the page long before.
+    constexpr int kIdleMs = 1500;
+    constexpr int kDeadlineMs = 1000;
+    makeWindow();
+    const std::vector<TFrameConfigStations*> pages{stations(), frame()->FrameBS, frame()->FrameCS, frame()->FrameE2};
+    for (TFrameConfigStations* f : pages) {
+        f->Source()->Client()->IdleTimeoutMs = kIdleMs;
+        f->Source()->ListingRetriever()->DeadlineMs = kDeadlineMs;
+    }
+    area()->GetArea()->Client()->IdleTimeoutMs = kIdleMs;
+    const auto endsInTime = [&](TFrameConfigStations* f, const QElapsedTimer& Clock) {
+        SCOPED_TRACE(f->Name());
+        PUMP_UNTIL(!isShown(f->TSRead));
+        // Without the deadline the page would end after 4 x kIdleMs; the
+        // bound leaves room for a slow machine.
+        EXPECT_LT(Clock.elapsed(), 3 * kDeadlineMs);
+        EXPECT_TRUE(isShown(f->TSError));
+        // A page on a tab that is not in front is not visible itself.
+        EXPECT_FALSE(f->BtnRetry->isHidden());
+        EXPECT_EQ(f->Source()->ErrorCode(), kHttpErrorTimedOut);
+        EXPECT_LT(f->Source()->ListingRetriever()->RetryCount, kMaxRetries);
+    };
+
+    // The satellite pages, started with the window.
+    site->control("silent=1");
+    QElapsedTimer clock;
+    clock.start();
+    show();
+    for (TFrameConfigStations* f : pages)
+        if (f != stations())
+            endsInTime(f, clock);
+
+    // The terrestrial page, started by a click on a region.
+    PUMP_UNTIL(isShown(area()->TSError));
+    site->control(kHealthy);
+    clickButton(area()->BtnRetry);
+    PUMP_UNTIL(isShown(area()->TSList));
+    site->control("silent=1");
+    clock.start();
+    clickText(area()->ChkLbox, 3);
+    endsInTime(stations(), clock);
+    site->control(kHealthy);
 }
 
 // --- Redirects -----------------------------------------------------------------

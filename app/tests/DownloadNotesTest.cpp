@@ -42,17 +42,22 @@ TEST_F(DownloadNotes, TheReadingPageCountsTheBytesAsTheyArrive)
     ASSERT_TRUE(isShown(area()->TSRead));
     EXPECT_EQ(area()->PanelRead->Caption(), Sjis("情報取得中"));
     std::set<qint64> seen;
+    // The first note is the connect; once bytes come, the note counts them.
+    const QString first = area()->ReadNote->Text();
+    EXPECT_TRUE(first.startsWith(QString::fromStdString(hostPort()) + QStringLiteral(" に接続中（")))
+        << first.toStdString();
     const QRegularExpression bytes(QStringLiteral("受信中: (\\d+) バイト（\\d+ 秒）"));
     PUMP_UNTIL(([&] {
         const QString note = area()->ReadNote->Text();
         EXPECT_TRUE(note.startsWith(QString::fromStdString(hostPort()))) << note.toStdString();
         const auto match = bytes.match(note);
-        EXPECT_TRUE(match.hasMatch()) << note.toStdString();
-        seen.insert(match.captured(1).toLongLong());
+        if (match.hasMatch())
+            seen.insert(match.captured(1).toLongLong());
+        else
+            EXPECT_TRUE(seen.empty() && note.contains(QStringLiteral("接続中"))) << note.toStdString();
         return isShown(area()->TSList);
     }()));
-    // Zero at first, then growing counts while the page came in.
-    EXPECT_EQ(*seen.begin(), 0);
+    // Growing counts while the page came in.
     EXPECT_GE(seen.size(), 3u);
 }
 

@@ -161,4 +161,39 @@ TEST_F(KeptListsFrame, AnUnreadableCacheIsLeftAlone)
     EXPECT_EQ(testsupport::readFile(keptFile()), bytes);
 }
 
+// The kept lists' file a link to the stored lists' database, or another
+// program's SQLite file: a start with the site down leaves each byte for byte.
+TEST_F(KeptListsFrame, ALinkedOrForeignCacheFileIsLeftAlone)
+{
+    openAndWaitForBs();
+    ASSERT_TRUE(isShown(bs()->TSList));
+    clickBox(bs()->ChkLbox, 0);
+    closeWindow();
+    std::filesystem::remove(keptFile());
+    const auto foreign = data.path() / "other.sqlite";
+    std::filesystem::copy_file(databaseFile(), foreign);
+    for (const auto& target : {databaseFile(), foreign}) {
+        SCOPED_TRACE(target.string());
+        std::filesystem::remove(keptFile());
+        std::filesystem::create_symlink(target, keptFile());
+        const std::string before = testsupport::readFile(target);
+        breakSite();
+        openAndWaitForBs();
+        EXPECT_TRUE(isShown(bs()->TSError)) << "no kept copy to stand in";
+        closeWindow();
+        healSite();
+        EXPECT_EQ(testsupport::readFile(target), before);
+        EXPECT_FALSE(std::filesystem::exists(target.string() + "-wal"));
+    }
+    // The foreign file in the cache's own place.
+    std::filesystem::remove(keptFile());
+    std::filesystem::copy_file(foreign, keptFile());
+    const std::string before = testsupport::readFile(keptFile());
+    breakSite();
+    openAndWaitForBs();
+    EXPECT_TRUE(isShown(bs()->TSError));
+    closeWindow();
+    EXPECT_EQ(testsupport::readFile(keptFile()), before);
+}
+
 }  // namespace

@@ -62,6 +62,8 @@ std::vector<NetworkCase> networkCases()
          "authentication challenge not answered"},
         {"page without markers", markers, {"ページの形式が違います。", "「tv.example.jp:80」"}, ""},
         {"status", status, {"「tv.example.jp:80」がエラー 503 を返しました。"}, "HTTP/1.0 503 Service Unavailable"},
+        {"lookup refused", code(kLookupErrorBase + 11), {"ホスト名「tv.example.jp:8080」を調べられませんでした。", "DNS"},
+         "host lookup error 11"},
         {"other", code(EPROTO), {"との通信に失敗しました。"}, "Protocol error (errno 71)"},
     };
 }
@@ -90,7 +92,7 @@ TEST(NetworkText, CodesMapToTheirKinds)
         {kLookupTimeout, TNetworkFault::NoAnswer},    {EPIPE, TNetworkFault::Cut},
         {kLookupNoData, TNetworkFault::NotFound},     {EHOSTUNREACH, TNetworkFault::Unreachable},
         {kHttpErrorBadHost, TNetworkFault::BadHost},  {kHttpErrorRedirect, TNetworkFault::Redirect},
-        {kLookupErrorBase + 16, TNetworkFault::Other}, {0, TNetworkFault::Other},
+        {kLookupErrorBase + 16, TNetworkFault::Lookup}, {0, TNetworkFault::Other},
     };
     for (const auto& [code, fault] : cases)
         EXPECT_EQ(static_cast<int>(NetworkFaultOfCode(code)), static_cast<int>(fault)) << code;

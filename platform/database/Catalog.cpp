@@ -231,6 +231,22 @@ void TDBCatalog::SetActiveConnection(std::string_view ConnectionString)
     tables_.load(connection_.get());
 }
 
+void TDBCatalog::Create(const TDBConnectionParams& Target)
+{
+    connection_ = std::make_unique<TDBConnection>();
+    connection_->SetTarget(Target);
+    connection_->CreateNew();
+    tables_.load(connection_.get());
+}
+
+void TDBCatalog::SetActiveConnection(const TDBConnectionParams& Target)
+{
+    connection_ = std::make_unique<TDBConnection>();
+    connection_->SetTarget(Target);
+    connection_->Open();
+    tables_.load(connection_.get());
+}
+
 TDBTables* TDBCatalog::Tables()
 {
     if (!connection_ || !connection_->Connected())

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TDBConnection;
+struct TDBConnectionParams;
 class TDBTable;
 
 enum TDBColumnType : int {
@@ -96,6 +97,9 @@ public:
     void Create(std::string_view ConnectionString);
     // Opens the existing file of ConnectionString and reads its tables.
     void SetActiveConnection(std::string_view ConnectionString);
+    // The same for a file named by its path directly (see TDBConnection::SetTarget).
+    void Create(const TDBConnectionParams& Target);
+    void SetActiveConnection(const TDBConnectionParams& Target);
     // Raises EDatabaseError when no connection is active.
     TDBTables* Tables();
 

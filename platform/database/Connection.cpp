@@ -349,12 +349,27 @@ void TDBConnection::notOpen() const
     throw EDatabaseError(TDatabaseFault::CannotOpen, dataSource_, "not open", "The database is not open");
 }
 
+void TDBConnection::SetTarget(const TDBConnectionParams& Target)
+{
+    if (!SameText(Target.Provider, JetProviderName))
+        throw EDatabaseError("The database provider \"" + Target.Provider + "\" is not known; only \"" +
+                             std::string(JetProviderName) + "\" is");
+    if (Target.DataSource.empty())
+        throw EDatabaseError("The connection names no database file (Data Source)");
+    target_ = Target;
+}
+
+TDBConnectionParams TDBConnection::target() const
+{
+    return target_ ? *target_ : ParseConnectionString(ConnectionString);
+}
+
 void TDBConnection::openFile(int Flags)
 {
     Close();
     openFailure_.reset();
     try {
-        const TDBConnectionParams params = ParseConnectionString(ConnectionString);
+        const TDBConnectionParams params = target();
         dataSource_ = params.DataSource;
         // SQLite would only say that it cannot open the file.
         if (params.DataSource.size() > DatabasePathLimit()) {
@@ -383,7 +398,7 @@ void TDBConnection::openFile(int Flags)
         if (TDBSharedBusyWait* shared = TDBSharedBusyWait::Current())
             sqlite3_busy_handler(db_, &TDBSharedBusyWait::Handler, shared);
         else
-            sqlite3_busy_timeout(db_, DatabaseBusyTimeoutMs);
+            sqlite3_busy_timeout(db_, BusyTimeoutMs);
         // Opening is lazy; reading the schema shows at once whether the file
         // is a database and whether another process holds it locked.
         sqlite3_stmt* st = nullptr;
@@ -409,7 +424,7 @@ void TDBConnection::Open() { openFile(SQLITE_OPEN_READWRITE); }
 void TDBConnection::CreateNew(const std::vector<std::string>& Schema)
 {
     Close();
-    const TDBConnectionParams params = ParseConnectionString(ConnectionString);
+    const TDBConnectionParams params = target();
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::path(params.DataSource), ec))
         throw EDatabaseError(TDatabaseFault::Other, params.DataSource, "file exists",

@@ -82,6 +82,16 @@ public:
     ~TDBConnection() override;
 
     AnsiString ConnectionString;
+    // How long the opening and each statement wait for a file that another
+    // process holds locked, outside a TDBSharedBusyWait; set before Open.
+    int BusyTimeoutMs = DatabaseBusyTimeoutMs;
+
+    // Names the file by its path and provider directly; from then on
+    // ConnectionString is not read. A path can hold any bytes (";", "=",
+    // quotes, blanks, non-UTF-8), so it must never travel inside a string
+    // that is parsed again. Raises EDatabaseError for a provider other than
+    // JetProviderName or an empty path.
+    void SetTarget(const TDBConnectionParams& Target);
 
     // Opens the existing database file named by Data Source. Raises
     // EDatabaseError for an unknown provider, a missing file, a file that is
@@ -129,12 +139,15 @@ public:
 
 private:
     friend class TDBStatement;
+    // The target given by SetTarget, else the one parsed from ConnectionString.
+    TDBConnectionParams target() const;
     void openFile(int Flags);
     // The error of the failed open, so that a statement on the closed
     // connection tells why it could not be opened.
     [[noreturn]] void notOpen() const;
 
     sqlite3* db_ = nullptr;
+    std::optional<TDBConnectionParams> target_;
     AnsiString dataSource_;
     std::optional<EDatabaseError> openFailure_;
 };

@@ -9,7 +9,11 @@ TSqliteFile::~TSqliteFile() { Close(); }
 bool TSqliteFile::Open(const std::string& Path, TOpenMode Mode)
 {
     Close();
-    const int flags = SQLITE_OPEN_READWRITE | (Mode == TOpenMode::ReadWriteCreate ? SQLITE_OPEN_CREATE : 0);
+    int flags = SQLITE_OPEN_READWRITE;
+    if (Mode != TOpenMode::ReadWrite)
+        flags |= SQLITE_OPEN_CREATE;
+    if (Mode == TOpenMode::ReadWriteCreateNoLink)
+        flags |= SQLITE_OPEN_NOFOLLOW;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(Path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -19,6 +19,8 @@ public:
     enum class TOpenMode {
         ReadWrite,        // the file must exist
         ReadWriteCreate,  // made when missing
+        // Made when missing; a symbolic link is not followed (the open fails).
+        ReadWriteCreateNoLink,
     };
 
     TSqliteFile() = default;

@@ -177,6 +177,82 @@ TEST(KeptLists, AnUnusableCacheIsLeftAlone)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "random.sqlite-journal"));
 }
 
+// Makes an SQLite file of somebody else's: a table with a row, and the given
+// user_version and application_id.
+void makeForeignDatabase(const std::filesystem::path& Path, int UserVersion, int ApplicationId)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
+    const std::string sql = "CREATE TABLE TVChannel(Name TEXT); INSERT INTO TVChannel VALUES ('x');"
+                            "PRAGMA user_version = " + std::to_string(UserVersion) +
+                            "; PRAGMA application_id = " + std::to_string(ApplicationId) + ";";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A link, even to an SQLite file, and an SQLite file that is not the
+// program's kept lists are never written: the file stays byte for byte, and
+// no journal or log appears beside it.
+TEST(KeptLists, ALinkOrAnotherProgramsDatabaseIsLeftAlone)
+{
+    struct Case {
+        const char* name;
+        int userVersion, applicationId;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"link to the stored lists' database", 0, 0, true},
+        {"link to a file that looks like kept lists", 1, 0x50564B4C, true},
+        {"another program's database", 0, 0, false},
+        {"another program's database at layout 1", 1, 0, false},
+        {"another program's id", 1, 12345, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto target = dir.path() / "Pemvik.mdb";
+        makeForeignDatabase(target, c.userVersion, c.applicationId);
+        const std::string before = testsupport::readFile(target);
+        auto path = target;
+        if (c.linked) {
+            path = dir.path() / "KeptLists.sqlite";
+            std::filesystem::create_symlink(target, path);
+        }
+        {
+            TKeptLists kept(path.string());
+            TDBTvBroadcastItems stations, back;
+            fillStations(stations, 3, 1);
+            TDateTime at = 0;
+            EXPECT_FALSE(kept.KeepStations(TKeptLists::StationsKey(TBroadcastKind::Bs), stations, 1.0));
+            EXPECT_FALSE(kept.ReadStations(TKeptLists::StationsKey(TBroadcastKind::Bs), back, at));
+            EXPECT_FALSE(kept.Usable());
+        }
+        EXPECT_EQ(testsupport::readFile(target), before);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(target.string() + suffix)) << suffix;
+        EXPECT_TRUE(std::filesystem::is_symlink(path) == c.linked);
+    }
+}
+
+// A copy made before the files carried the program's mark is still its own.
+TEST(KeptLists, AnEarlierCopyWithoutTheMarkIsStillUsed)
+{
+    TempDir dir;
+    const auto path = dir.path() / "KeptLists.sqlite";
+    TDBTvBroadcastItems stations, back;
+    fillStations(stations, 4, 1);
+    const std::string key = TKeptLists::StationsKey(TBroadcastKind::Bs);
+    ASSERT_TRUE(TKeptLists(path.string()).KeepStations(key, stations, 2.0));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA application_id = 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    TKeptLists kept(path.string());
+    TDateTime at = 0;
+    ASSERT_TRUE(kept.ReadStations(key, back, at));
+    expectSameStations(stations, back);
+}
+
 // A write that fails halfway leaves the old copy whole.
 TEST(KeptLists, AFailedWriteKeepsTheOldCopy)
 {

@@ -7,6 +7,9 @@
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -80,6 +83,38 @@ TEST(DBConnection, ConnectionStringsAndOpening)
     c.Close();
     int affected = 0;
     EXPECT_THROW(c.Execute("SELECT 1", affected), EDatabaseError);
+}
+
+// A path named directly is never parsed: whatever it holds, the file made is
+// exactly the one named, and nothing appears beside it.
+TEST(DBConnection, TargetPathIsTakenAsItIs)
+{
+    testsupport::TempDir dir;
+    const std::string root = dir.path().string();
+    for (const std::string& name : {std::string("semi;colon"), "x;Data Source=" + root + "/hijack.mdb;y",
+                                    std::string("quote\"d 'and' = blanks "), std::string(" lead"),
+                                    std::string("bad\xff\xfe")}) {
+        // The name is a folder, as the data folder is; the file goes inside.
+        const std::filesystem::path folder = dir.path() / name;
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / "t.mdb").string();
+        TDBConnection c;
+        c.SetTarget({AnsiString(JetProviderName), file});
+        c.CreateNew();
+        c.Close();
+        c.Open();
+        EXPECT_EQ(c.DataSource(), file);
+        c.Close();
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            if (entry.is_regular_file())
+                made.push_back(entry.path().string());
+        EXPECT_EQ(made, std::vector<std::string>{file}) << name;
+        std::filesystem::remove_all(dir.path() / std::filesystem::path(name).begin()->string());
+    }
+    TDBConnection c;
+    EXPECT_THROW(c.SetTarget({"Microsoft.ACE.OLEDB.12.0", root + "/a.mdb"}), EDatabaseError);
+    EXPECT_THROW(c.SetTarget({AnsiString(JetProviderName), ""}), EDatabaseError);
 }
 
 TEST(DBConnection, OneStatementAtATimeAndDoubleQuotesAreValues)

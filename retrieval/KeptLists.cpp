@@ -175,11 +175,11 @@ bool TKeptLists::open()
     // A cache can always be fetched again: it may lose its last writes to a
     // power cut, but never its layout. So write-ahead logging with normal
     // syncs, set first so that the switch to the log on a new file syncs its
-    // journal once: a commit then syncs nothing, and the log is left for the
-    // next start instead of being copied back with two syncs at every close.
+    // journal once; a commit then syncs nothing. The log is still copied back
+    // and removed at close: a log left beside the file would be read into
+    // whatever file takes its place after the cache is deleted.
     exec("PRAGMA synchronous = NORMAL;");
     exec("PRAGMA journal_mode = WAL;");
-    file_.KeepLogOnClose();
     // The tables, the version and the id in one transaction: a file has all
     // or none. Closing the file rolls back what a failed step left.
     if (found == 0 || id != kApplicationId) {

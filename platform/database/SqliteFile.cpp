@@ -35,8 +35,6 @@ void TSqliteFile::Close()
 
 void TSqliteFile::SetBusyTimeout(int Milliseconds) { sqlite3_busy_timeout(db_, Milliseconds); }
 
-void TSqliteFile::KeepLogOnClose() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
-
 bool TSqliteFile::Execute(const char* Sql) { return sqlite3_exec(db_, Sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 std::string TSqliteFile::LastError() const { return db_ ? sqlite3_errmsg(db_) : openError_; }

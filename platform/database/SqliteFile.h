@@ -36,10 +36,6 @@ public:
 
     // How long a statement waits for a file another process holds locked.
     void SetBusyTimeout(int Milliseconds);
-    // In write-ahead logging, the last connection to close leaves the log
-    // for the next opening instead of copying it back into the file (a copy
-    // that syncs both); the log is copied once it has grown large.
-    void KeepLogOnClose();
     // Runs one or more statements of SQL text; false on the first failure.
     bool Execute(const char* Sql);
     // SQLite's message for the last failure on this file (also of a failed

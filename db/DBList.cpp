@@ -1,5 +1,6 @@
 #include "db/DBList.h"
 
+#include "db/DBListBound.h"
 #include "db/DBListKeyIndex.h"
 #include "db/DBListSchema.h"
 #include "platform/core/Exceptions.h"
@@ -37,6 +38,7 @@ TDBList::~TDBList()
             delete item;
         items_.clear();
     }
+    bound_.reset();
     connection_.reset();
     events_.reset();
 }
@@ -160,7 +162,12 @@ void TDBList::Delete(int Index)
     // before it asks to write can meet another program's write and fail at
     // once instead of waiting its turn.
     if (SyncDB)
-        ExecuteInTransaction({Statements().DeleteSQL(item)});
+        inTransaction([&] {
+            if (!bound().Delete(item)) {
+                int affected = 0;
+                connection().Execute(Statements().DeleteSQL(item), affected, 0);
+            }
+        });
     dropOne(item);
 }
 
@@ -231,19 +238,16 @@ void TDBList::ReplaceAll(const TDBList* Source)
     // Everything that can fail comes before the first change: the copies, the
     // statements, and the transaction.
     std::vector<std::unique_ptr<TDBListItem>> taken;
-    std::vector<AnsiString> statements;
+    std::vector<const TDBListItem*> rows;
     std::unique_ptr<TDBListItem> probe(NewItem());
     TDBListTakenRecords seen(probe->Params());
-    const TDBListStatements sql = Statements();
-    if (SyncDB)
-        statements.push_back(sql.DeleteAllSQL());
     for (int i = 0; i < Source->Count(); ++i) {
         TDBListItem* src = Source->Items(i);
         // As Add after DeleteAll: only a duplicate of a record taken before is refused.
         if (SyncDB) {
             if (seen.HasDuplicateOf(src))
                 continue;
-            statements.push_back(sql.InsertSQL(src));
+            rows.push_back(src);
         }
         std::unique_ptr<TDBListItem> copy(NewItem());
         copy->Assign(src);
@@ -251,7 +255,12 @@ void TDBList::ReplaceAll(const TDBList* Source)
         taken.push_back(std::move(copy));
     }
     if (SyncDB)
-        ExecuteInTransaction(statements);
+        inTransaction([&] {
+            int affected = 0;
+            connection().Execute(Statements().DeleteAllSQL(), affected, 0);
+            for (const TDBListItem* row : rows)
+                bound().Insert(row);
+        });
     Clear();
     for (std::unique_ptr<TDBListItem>& copy : taken) {
         TDBListItem* item = copy.release();
@@ -265,10 +274,9 @@ std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sour
 {
     checkChangesAllowed();
     std::vector<std::unique_ptr<TDBListItem>> copies(Sources.size());
-    std::vector<AnsiString> statements;
+    std::vector<const TDBListItem*> rows;
     std::unique_ptr<TDBListItem> probe(NewItem());
     TDBListTakenRecords seen(probe->Params());
-    const TDBListStatements sql = Statements();
     for (std::size_t i = 0; i < Sources.size(); ++i) {
         TDBListItem* src = Sources[i];
         if (!src)
@@ -276,17 +284,21 @@ std::vector<TDBListItem*> TDBList::AddMany(const std::vector<TDBListItem*>& Sour
         if (SyncDB) {
             if (findFirst(src, true, nullptr) || seen.HasDuplicateOf(src))
                 continue;
-            statements.push_back(sql.InsertSQL(src));
+            rows.push_back(src);
         }
         copies[i].reset(NewItem());
         copies[i]->Assign(src);
         seen.Add(copies[i].get());
     }
     std::vector<TDBListItem*> added(Sources.size(), nullptr);
-    if (statements.empty() && std::none_of(copies.begin(), copies.end(), [](const auto& c) { return c != nullptr; }))
+    if (rows.empty() && std::none_of(copies.begin(), copies.end(), [](const auto& c) { return c != nullptr; }))
         return added;
+    // One prepared insert, bound for each row, in one transaction.
     if (SyncDB)
-        ExecuteInTransaction(statements);
+        inTransaction([&] {
+            for (const TDBListItem* row : rows)
+                bound().Insert(row);
+        });
     for (std::size_t i = 0; i < copies.size(); ++i)
         if (copies[i]) {
             added[i] = copies[i].release();
@@ -409,7 +421,7 @@ void TDBList::ExecuteStatement(const AnsiString& Sql)
     OpenDB();
     try {
         int affected = 0;
-        connection_->Execute(Sql, affected, 0);
+        connection().Execute(Sql, affected, 0);
     } catch (...) {
         CloseDB();
         throw;
@@ -419,22 +431,32 @@ void TDBList::ExecuteStatement(const AnsiString& Sql)
 
 void TDBList::ExecuteInTransaction(const std::vector<AnsiString>& Statements)
 {
+    inTransaction([&] {
+        int affected = 0;
+        for (const AnsiString& sql : Statements)
+            connection().Execute(sql, affected, 0);
+    });
+}
+
+void TDBList::inTransaction(const std::function<void()>& Work)
+{
     OpenDB();
+    TDBConnection& db = connection();
     int affected = 0;
     bool begun = false;
     try {
         // Takes the write lock at once, so that a busy file fails before any change.
-        connection_->Execute("BEGIN IMMEDIATE;", affected, 0);
+        db.Execute("BEGIN IMMEDIATE;", affected, 0);
         begun = true;
-        for (const AnsiString& sql : Statements)
-            connection_->Execute(sql, affected, 0);
-        connection_->Execute("COMMIT;", affected, 0);
+        Work();
+        db.Execute("COMMIT;", affected, 0);
     } catch (...) {
         if (begun) {
             try {
-                connection_->Execute("ROLLBACK;", affected, 0);
+                db.Execute("ROLLBACK;", affected, 0);
             } catch (const Exception&) {
-                // Closing the connection below rolls back as well.
+                // Closing the connection rolls back as well; a shared one is
+                // rolled back by SQLite itself when the statement failed.
             }
         }
         CloseDB();
@@ -451,22 +473,50 @@ bool TDBList::InsertRecord(const TDBListItem* Item)
     // since this list read the table. The look for it and the insert share
     // one write transaction, so that no race ever stores a second copy; a
     // row found there is the one the list mirrors from now on.
-    ExecuteInTransaction({Statements().InsertIfAbsentSQL(Item)});
+    inTransaction([&] { bound().InsertIfAbsent(Item); });
     return true;
 }
 
 bool TDBList::OpenDB()
 {
     try {
-        connection_->SetTarget(Target());
-        connection_->Open();
+        TDBConnection& db = connection();
+        if (shared_ && db.Connected())
+            return true;
+        db.SetTarget(Target());
+        db.Open();
         return true;
     } catch (const Exception&) {
         return false;
     }
 }
 
-void TDBList::CloseDB() { connection_->Close(); }
+void TDBList::CloseDB()
+{
+    // A shared connection stays open, and the statements prepared on it.
+    if (shared_)
+        return;
+    bound_.reset();
+    connection_->Close();
+}
+
+void TDBList::ShareConnection(TDBConnection* Connection)
+{
+    bound_.reset();
+    connection_->Close();
+    shared_ = Connection;
+}
+
+TDBConnection& TDBList::connection() const { return shared_ ? *shared_ : *connection_; }
+
+TDBListBound& TDBList::bound()
+{
+    if (!bound_) {
+        const std::unique_ptr<TDBListItem> scratch(NewItem());
+        bound_ = std::make_unique<TDBListBound>(connection(), TableName, scratch->Params());
+    }
+    return *bound_;
+}
 
 bool TDBList::PrepareDB()
 {
@@ -524,44 +574,14 @@ bool TDBList::Load()
     if (!OpenDB())
         return false;
     try {
-        int affected = 0;
-        std::unique_ptr<TDBRecordset> rows = connection_->Execute(Statements().SelectAllSQL(), affected, 0);
-        // The columns are looked up once per record class, not once per row.
-        const TDBListParamItems* bound = nullptr;
-        std::vector<const TDBField*> fields;
-        while (!rows->Eof()) {
+        // The columns in the record class's order, read by position straight into each record.
+        TDBListBound& rows = bound();
+        rows.Select();
+        while (rows.Next()) {
             std::unique_ptr<TDBListItem> item(NewItem());
-            const TDBListParamItems* params = item->Params();
-            if (params != bound) {
-                fields.clear();
-                for (int i = 0; i < params->Count(); ++i)
-                    fields.push_back(&rows->Fields(params->Items(i)->FieldName));
-                bound = params;
-            }
-            TDBListItem* r = item.get();
-            for (int i = 0; i < params->Count(); ++i) {
-                const TDBListParamItem* p = params->Items(i);
-                const TDBField& field = *fields[static_cast<std::size_t>(i)];
-                switch (p->DataType) {
-                case ptString:
-                    r->*(p->StringRef) = field.AsString();
-                    break;
-                case ptInteger:
-                    r->*(p->IntegerRef) = field.AsInteger();
-                    break;
-                case ptDateTime:
-                    if (!field.IsNull())
-                        r->*(p->DateTimeRef) = field.AsDateTime();
-                    break;
-                case ptBoolean:
-                    r->*(p->BooleanRef) = field.AsBoolean();
-                    break;
-                }
-            }
+            rows.Read(item.get());
             append(item.release());
-            rows->MoveNext();
         }
-        rows->Close();
     } catch (const EDatabaseError& e) {
         CloseDB();
         throw EDatabaseError(e, e.Task(), "The table \"" + TableName + "\" could not be read: " + e.what());

@@ -10,12 +10,14 @@
 #include "platform/database/Connection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 class EDatabaseError;
 class TDBConnection;
+class TDBListBound;
 class TDBListKeyIndex;
 
 // The sender owned by each list: add (new record, already in the list),
@@ -26,9 +28,11 @@ class TDBListEventSend : public TMultiEventExSend {
 
 // An owning list of records of one record class. With SyncDB every Add,
 // Delete and DeleteAll is also carried out at once on the table TableName of
-// the database file DataSource, each statement on its own short connection;
-// ReplaceAll, AddMany and RemoveMany carry out all their statements in one
-// transaction.
+// the database file DataSource, each statement on its own short connection,
+// or on the connection the list was given to share (ShareConnection), which
+// stays open; ReplaceAll, AddMany and RemoveMany carry out all their
+// statements in one transaction. Rows are inserted, deleted by key and read
+// through statements prepared once and bound.
 //
 // Searches by key go through an index that follows every change the list
 // makes. The key fields of a record in the list are therefore not changed in
@@ -125,6 +129,10 @@ public:
     // Creates the database file, the table and missing columns as needed;
     // false when any step failed. Never raises.
     bool PrepareDB();
+    // From now on every statement runs on Connection (its owner keeps it
+    // until the list is gone), opened when needed and never closed by the
+    // list, so that its prepared statements are kept between calls.
+    void ShareConnection(TDBConnection* Connection);
     // Empties the list and reads every row of the table. False when the
     // database could not be opened; any later error raises EDatabaseError.
     bool Load();
@@ -166,11 +174,17 @@ private:
     // False when the file could not be opened.
     bool OpenDB();
     void CloseDB();
+    // The connection statements run on.
+    TDBConnection& connection() const;
+    // The prepared statements on the open connection.
+    TDBListBound& bound();
     // Runs one statement on its own opening and closing of the connection.
     void ExecuteStatement(const AnsiString& Sql);
     // Runs the statements in one transaction on one opening of the
     // connection; on any error rolls back, closes and raises.
     void ExecuteInTransaction(const std::vector<AnsiString>& Statements);
+    // The same with Work running inside the transaction.
+    void inTransaction(const std::function<void()>& Work);
     // Raises the refusal of RefuseChanges, if any.
     void checkChangesAllowed() const;
 
@@ -192,6 +206,8 @@ private:
     void dropIndex() const;
 
     std::unique_ptr<TDBConnection> connection_;
+    TDBConnection* shared_ = nullptr;
+    std::unique_ptr<TDBListBound> bound_;
     std::unique_ptr<TDBListEventSend> events_;
     std::vector<TDBListItem*> items_;
     std::shared_ptr<const EDatabaseError> refusal_;

@@ -1,6 +1,7 @@
 #include "db/DMUnit.h"
 
 #include "db/DBTvBroadcast.h"
+#include "db/DBListSchema.h"
 #include "db/DBTvLocalArea.h"
 #include "db/FolderLib.h"
 #include "platform/core/Exceptions.h"
@@ -34,7 +35,6 @@ std::optional<EDatabaseError> openProblem(const TDBList& List)
 std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What)
 {
     List.SyncDB = true;
-    List.PrepareDB();
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             if (List.Load())
@@ -77,9 +77,24 @@ TDM::TDM()
         wait.emplace();
     MakeFolder(GetDataFolder());
     tvBroadcastItems_ = std::make_unique<TDBTvBroadcastItems>();
-    std::optional<EDatabaseError> channels = prepareAndLoad(*tvBroadcastItems_, "channel list");
     tvLocalAreaItems_ = std::make_unique<TDBTvLocalAreaItems>();
+    // One connection for the start and after it: the file is opened and its
+    // tables are read once, both tables made or completed in one transaction.
+    connection_ = std::make_unique<TDBConnection>();
+    connection_->SetTarget(tvBroadcastItems_->Target());
+    {
+        const std::unique_ptr<TDBListItem> channel(tvBroadcastItems_->NewItem());
+        const std::unique_ptr<TDBListItem> area(tvLocalAreaItems_->NewItem());
+        TDBListSchema::PrepareAll(*connection_, tvBroadcastItems_->DataSource,
+                                  {{tvBroadcastItems_->TableName, channel->Params()},
+                                   {tvLocalAreaItems_->TableName, area->Params()}});
+    }
+    tvBroadcastItems_->ShareConnection(connection_.get());
+    tvLocalAreaItems_->ShareConnection(connection_.get());
+    std::optional<EDatabaseError> channels = prepareAndLoad(*tvBroadcastItems_, "channel list");
     std::optional<EDatabaseError> areas = prepareAndLoad(*tvLocalAreaItems_, "area list");
+    // The start's shared wait ends here; the connection stays.
+    connection_->LeaveSharedBusyWait();
     if (channels)
         tvBroadcastItems_->RefuseChanges(*channels);
     if (areas)
@@ -107,4 +122,5 @@ TDM::~TDM()
 {
     tvLocalAreaItems_.reset();
     tvBroadcastItems_.reset();
+    connection_.reset();
 }

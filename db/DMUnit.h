@@ -6,19 +6,22 @@
 #include <memory>
 
 class EDatabaseError;
+class TDBConnection;
 class TDBTvLocalAreaItems;
 class TDBTvBroadcastItems;
 
 class TDM : public TPersistent {
 public:
-    // Makes the data folder, then creates, prepares and loads the channel list
-    // and then the area list, waiting for a locked file one busy time-out in
+    // Makes the data folder, then creates the channel list and the area list,
+    // makes or completes both tables in one transaction and loads the channel
+    // list and then the area list, all on one connection to the file that
+    // the lists keep sharing, waiting for a locked file one busy time-out in
     // all. A list that cannot be read (the file cannot be opened or made, is
     // locked, is no database) stays empty, refuses every change from then on,
     // and LoadError tells why; the file is left as it was. Stored values that
     // do not convert raise EDatabaseError (task Read).
     TDM();
-    // Destroys the area list, then the channel list.
+    // Destroys the area list, then the channel list, then their connection.
     ~TDM() override;
 
     TDBTvLocalAreaItems* TvLocalAreaItems() const { return tvLocalAreaItems_.get(); }
@@ -35,6 +38,7 @@ public:
     bool Reload();
 
 private:
+    std::unique_ptr<TDBConnection> connection_;
     std::unique_ptr<TDBTvBroadcastItems> tvBroadcastItems_;
     std::unique_ptr<TDBTvLocalAreaItems> tvLocalAreaItems_;
     std::unique_ptr<EDatabaseError> loadError_;

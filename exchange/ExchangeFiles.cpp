@@ -101,24 +101,40 @@ TFileResult WriteAll(int Fd, std::string_view Bytes)
     return {};
 }
 
-TFileResult ReplaceFile(const std::string& Path, std::string_view Bytes)
+TFileReplacement::~TFileReplacement()
 {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+    }
+}
+
+TFileResult TFileReplacement::fail(int Error)
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(temp_.c_str());
+    }
+    failed_ = systemFault(Error);
+    return failed_;
+}
+
+TFileResult TFileReplacement::Open(const std::string& Path)
+{
+    path_ = Path;
     struct stat old {};
     const bool existed = ::stat(Path.c_str(), &old) == 0;
     if (existed && !S_ISREG(old.st_mode))
-        return TFileResult{TFileFault::NotRegular, 0};
+        return failed_ = TFileResult{TFileFault::NotRegular, 0};
 
     // Hidden, beside the file: the rename then never crosses a file system.
     const std::size_t slash = Path.rfind('/');
     const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-    std::string temp = Path.substr(0, nameAt) + "." + Path.substr(nameAt) + ".XXXXXX";
-    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return systemFault(errno);
-    const auto fail = [&temp](int Error) {
-        ::unlink(temp.c_str());
-        return systemFault(Error);
-    };
+    temp_ = Path.substr(0, nameAt) + "." + Path.substr(nameAt) + ".XXXXXX";
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return failed_ = systemFault(errno);
     mode_t mode = 0;
     if (existed) {
         mode = old.st_mode & 07777;
@@ -127,21 +143,47 @@ TFileResult ReplaceFile(const std::string& Path, std::string_view Bytes)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd.get(), mode) != 0)
+    if (::fchmod(fd_, mode) != 0)
         return fail(errno);
-    const TFileResult written = WriteAll(fd.get(), Bytes);
-    if (!written.Ok())
-        return fail(written.Errno);
+    return {};
+}
+
+TFileResult TFileReplacement::Write(std::string_view Bytes)
+{
+    if (fd_ < 0)
+        return failed_.Ok() ? systemFault(EBADF) : failed_;
+    const TFileResult written = WriteAll(fd_, Bytes);
+    return written.Ok() ? written : fail(written.Errno);
+}
+
+TFileResult TFileReplacement::Commit()
+{
+    if (fd_ < 0)
+        return failed_.Ok() ? systemFault(EBADF) : failed_;
     // Some file systems report a full disk only here.
-    if (::fsync(fd.get()) != 0)
+    if (::fsync(fd_) != 0)
         return fail(errno);
-    if (!fd.close())
-        return fail(errno);
-    if (::rename(temp.c_str(), Path.c_str()) != 0)
-        return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp_.c_str());
+        return failed_ = systemFault(error);
+    }
     // The rename itself on the disk; a folder that cannot be synced is no failure of the file.
-    Descriptor folder(::open(folderOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
     return {};
+}
+
+TFileResult ReplaceFile(const std::string& Path, std::string_view Bytes)
+{
+    TFileReplacement file;
+    TFileResult result = file.Open(Path);
+    if (result.Ok())
+        result = file.Write(Bytes);
+    if (result.Ok())
+        result = file.Commit();
+    return result;
 }

@@ -28,10 +28,32 @@ struct TFileResult {
 // of a file that grows meanwhile.
 TFileResult ReadRegularFile(const std::string& Path, std::size_t Limit, std::string& Bytes);
 
-// Writes Bytes to a new file beside Path, flushes it to the disk and renames
-// it over Path. On any failure the new file is removed and Path (when there
-// was one) is left as it was. A new Path gets the modes a plain create would
-// give; an existing one keeps its own.
+// A new file beside Path that takes its text in pieces and, at Commit, is
+// flushed to the disk and renamed over Path. On any failure, and when it goes
+// without Commit, the new file is removed and Path (when there was one) is
+// left as it was. A new Path gets the modes a plain create would give; an
+// existing one keeps its own. After a failure every call answers it again.
+class TFileReplacement {
+public:
+    TFileReplacement() = default;
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    TFileResult Open(const std::string& Path);
+    TFileResult Write(std::string_view Bytes);
+    TFileResult Commit();
+
+private:
+    TFileResult fail(int Error);
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    TFileResult failed_;
+};
+
+// Bytes as the whole new text of Path, through a TFileReplacement.
 TFileResult ReplaceFile(const std::string& Path, std::string_view Bytes);
 
 // Writes all of Bytes to the open descriptor Fd; Errno on failure.

@@ -78,10 +78,10 @@ std::optional<TExportFormat> ExportFormatFromName(std::string_view Name)
 int RunExport(TExportFormat Format, const std::string& File)
 {
     std::string out;
+    // The entries point into the data module's records: it lives until they are written.
+    std::optional<TDM> dm;
+    std::vector<TStationEntry> stations;
     try {
-        // The entries point into the data module's records: it lives until they are written.
-        std::optional<TDM> dm;
-        std::vector<TStationEntry> stations;
         const AnsiString database = GetDataFolder() + "Pemvik.mdb";
         if (database.size() > DatabasePathLimit())
             return fail(TExchangeFault::DatabaseTooLong, database, {});
@@ -97,7 +97,7 @@ int RunExport(TExportFormat Format, const std::string& File)
         // No database yet: an empty list, and no file is made for it.
         switch (Format) {
         case TExportFormat::Json:
-            WriteStationsJson(stations, out);
+            // Written in pieces as it is made: a long list never stands whole in memory.
             break;
         case TExportFormat::Tsv:
             WriteStationsTsv(stations, out);
@@ -112,12 +112,42 @@ int RunExport(TExportFormat Format, const std::string& File)
 
     if (File.empty()) {
         std::fflush(stdout);
-        const TFileResult written = WriteAll(STDOUT_FILENO, out);
+        TFileResult written;
+        const auto put = [&written](std::string& Piece) {
+            if (written.Ok())
+                written = WriteAll(STDOUT_FILENO, Piece);
+            Piece.clear();
+        };
+        try {
+            if (Format == TExportFormat::Json)
+                WriteStationsJson(stations, out, put);
+            else
+                put(out);
+        } catch (const std::exception& error) {
+            return fail(TExchangeFault::ReadStored, {}, error.what());
+        }
         if (!written.Ok())
             return fail(TExchangeFault::WriteOutput, {}, fileFaultText(written));
         return 0;
     }
-    const TFileResult written = ReplaceFile(File, out);
+    TFileReplacement file;
+    TFileResult written = file.Open(File);
+    const auto put = [&written, &file](std::string& Piece) {
+        if (written.Ok())
+            written = file.Write(Piece);
+        Piece.clear();
+    };
+    try {
+        if (written.Ok() && Format == TExportFormat::Json)
+            WriteStationsJson(stations, out, put);
+        else if (written.Ok())
+            put(out);
+    } catch (const std::exception& error) {
+        // The new file goes with `file`; the old one stays as it was.
+        return fail(TExchangeFault::ReadStored, {}, error.what());
+    }
+    if (written.Ok())
+        written = file.Commit();
     if (!written.Ok())
         return fail(TExchangeFault::WriteFile, File, fileFaultText(written));
     return 0;

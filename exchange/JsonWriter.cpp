@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 
+#include <charconv>
+#include <map>
+
 namespace {
 
 void appendKey(std::string_view Key, std::string& Out)
@@ -17,7 +20,10 @@ void appendInt(std::string_view Key, std::int32_t Value, std::string& Out)
 {
     Out += ',';
     appendKey(Key, Out);
-    Out += std::to_string(Value);
+    // Written in place: a text per number would cost an allocation for each.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, Value).ptr;
+    Out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void appendBool(std::string_view Key, bool Value, std::string& Out)
@@ -27,10 +33,32 @@ void appendBool(std::string_view Key, bool Value, std::string& Out)
     Out += Value ? "true" : "false";
 }
 
+// The export forms of the texts that many stations share (region names,
+// genres), each converted once; a list of ever new texts stops being kept
+// once it holds this many.
+class TSharedTexts {
+public:
+    const TExportText& Of(std::string_view Bytes)
+    {
+        const auto found = texts_.find(Bytes);
+        if (found != texts_.end())
+            return found->second;
+        if (texts_.size() >= MaxKept) {
+            last_ = ExportText(Bytes);
+            return last_;
+        }
+        return texts_.emplace(std::string(Bytes), ExportText(Bytes)).first->second;
+    }
+
+private:
+    static constexpr std::size_t MaxKept = 4096;
+    std::map<std::string, TExportText, std::less<>> texts_;
+    TExportText last_;
+};
+
 // The text member, and its exact bytes when UTF-8 cannot carry them.
-void appendText(std::string_view Key, std::string_view Bytes, std::string& Out)
+void appendText(std::string_view Key, std::string_view Bytes, const TExportText& text, std::string& Out)
 {
-    const TExportText text = ExportText(Bytes);
     Out += ',';
     appendKey(Key, Out);
     AppendJsonString(text.Utf8, Out);
@@ -82,8 +110,13 @@ void AppendJsonString(std::string_view Text, std::string& Out)
     Out += '"';
 }
 
-void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out)
+void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out, const TJsonSpill& Spill)
 {
+    // Room for the whole document (or piece) at once: a station takes some
+    // 330 bytes, and growing a text of many megabytes step by step copies it
+    // each time. Room never written to costs no memory.
+    Out.reserve(Out.size() + 64 + (Spill ? 2 * JsonSpillBytes : Stations.size() * 512));
+    TSharedTexts shared;
     Out += "{\"format\":";
     AppendJsonString(kStationsFormatName, Out);
     Out += ",\"version\":" + std::to_string(kStationsFormatVersion) + ",\"stations\":[";
@@ -95,11 +128,11 @@ void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& 
         appendKey("kind", Out);
         AppendJsonString(KindName(s.ModeInt), Out);
         appendInt("mode", s.ModeInt, Out);
-        appendText("region", s.AreaStr, Out);
+        appendText("region", s.AreaStr, shared.Of(s.AreaStr), Out);
         Out += ',';
         appendKey("regionName", Out);
-        AppendJsonString(ExportText(entry.RegionName).Utf8, Out);
-        appendText("name", s.Name, Out);
+        AppendJsonString(shared.Of(entry.RegionName).Utf8, Out);
+        appendText("name", s.Name, ExportText(s.Name), Out);
         appendInt("channel", s.ChannelNo, Out);
         appendInt("channelEx", s.ChannelEx, Out);
         appendBool("enabled", s.Enabled, Out);
@@ -113,8 +146,12 @@ void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& 
         appendBool("useBsDigital", s.UseBsDigital, Out);
         appendBool("bsAnalog", s.BsAnalog, Out);
         appendInt("indexNo", s.IndexNo, Out);
-        appendText("genre", s.GenreName, Out);
+        appendText("genre", s.GenreName, shared.Of(s.GenreName), Out);
         Out += '}';
+        if (Spill && Out.size() >= JsonSpillBytes)
+            Spill(Out);
     }
     Out += "\n]}\n";
+    if (Spill)
+        Spill(Out);
 }

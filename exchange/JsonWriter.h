@@ -15,6 +15,8 @@
 
 #include "exchange/StationTable.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,15 @@
 inline constexpr std::string_view kStationsFormatName = "pemvik-stations";
 inline constexpr int kStationsFormatVersion = 1;
 
-// Appends the document to Out (UTF-8).
-void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out);
+// Takes a written piece of the document and empties Out.
+using TJsonSpill = std::function<void(std::string& Out)>;
+
+// Appends the document to Out (UTF-8). With Spill, Out goes to Spill each
+// time it holds JsonSpillBytes or more and at the end, so that a long
+// document never stands whole in memory; the pieces joined are the document.
+void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out,
+                       const TJsonSpill& Spill = {});
+inline constexpr std::size_t JsonSpillBytes = 1u << 20;
 
 // Appends Text as a JSON string, quotes included; Text must be UTF-8.
 void AppendJsonString(std::string_view Text, std::string& Out);

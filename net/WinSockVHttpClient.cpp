@@ -403,25 +403,25 @@ void TWinSockVHttpClient::Cancel()
 {
     // A late notice of the dropped request no longer matches.
     ++requestId_;
-    requestOpen_ = false;
-    window_->KillTimer(kIdleTimer);
-    ResponsePending = false;
-    Connected = false;
-    tcp_->Close();
-    ReleaseLargeBuffers();
+    dropRequest();
 }
 
 void TWinSockVHttpClient::Fail(int ErrorCode)
 {
     if (!requestOpen_)
         return;
+    dropRequest();
+    FireFromCopy(OnError, this, ErrorCode);
+}
+
+void TWinSockVHttpClient::dropRequest()
+{
     requestOpen_ = false;
     window_->KillTimer(kIdleTimer);
     ResponsePending = false;
     Connected = false;
     tcp_->Close();
     ReleaseLargeBuffers();
-    FireFromCopy(OnError, this, ErrorCode);
 }
 
 void TWinSockVHttpClient::ReleaseLargeBuffers()

@@ -171,6 +171,9 @@ private:
     // they would make the response too large.
     bool TakeReceived();
     bool IsShortBody();
+    // Ends the open request without a notice: the timer, the connection and
+    // the large buffers go.
+    void dropRequest();
     void ReleaseLargeBuffers();
     void TcpConnected(TObject* Sender);
     void TcpDisconnected(TObject* Sender);

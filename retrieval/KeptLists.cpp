@@ -172,17 +172,24 @@ bool TKeptLists::open()
         giveUp("unknown layout");
         return false;
     }
-    // A cache may lose its last write to a power cut, but never its layout:
-    // write-ahead logging with normal syncs keeps a write to one sync or none.
-    exec("PRAGMA journal_mode = WAL;");
+    // A cache can always be fetched again: it may lose its last writes to a
+    // power cut, but never its layout. So write-ahead logging with normal
+    // syncs, set first so that the switch to the log on a new file syncs its
+    // journal once; a commit then syncs nothing. The log is still copied back
+    // and removed at close: a log left beside the file would be read into
+    // whatever file takes its place after the cache is deleted.
     exec("PRAGMA synchronous = NORMAL;");
-    if (found == 0 && !(exec(kSchema) && exec("PRAGMA user_version = 1;"))) {
-        giveUp("cannot make the tables");
-        return false;
-    }
-    if (id != kApplicationId && !exec(kApplicationIdSql)) {
-        giveUp("cannot mark the file");
-        return false;
+    exec("PRAGMA journal_mode = WAL;");
+    // The tables, the version and the id in one transaction: a file has all
+    // or none. Closing the file rolls back what a failed step left.
+    if (found == 0 || id != kApplicationId) {
+        const bool made = exec("BEGIN IMMEDIATE;") &&
+                          (found != 0 || (exec(kSchema) && exec("PRAGMA user_version = 1;"))) &&
+                          (id == kApplicationId || exec(kApplicationIdSql)) && exec("COMMIT;");
+        if (!made) {
+            giveUp(found == 0 ? "cannot make the tables" : "cannot mark the file");
+            return false;
+        }
     }
     return true;
 }

@@ -24,15 +24,28 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# strace counts the disk syncs of a first start: a tool of the benchmarks only,
+# installed here the way scripts/deps.sh installs the others.
+if ! command -v strace >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing: strace"
+  $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends strace ||
+    echo "strace could not be installed; the disk-sync row is left out" >&2
+fi
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(.*_bench_[A-Za-z0-9_]*\).*/\1/p')
+# Makefiles list "... name", Ninja "name: phony".
+mapfile -t targets < <(cmake --build "$build" --target help |
+  sed -n 's/^\(\.\.\. \)\{0,1\}\([A-Za-z0-9_]*_bench_[A-Za-z0-9_]*\)\(:.*\)\{0,1\}$/\2/p' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
   echo "no benchmark programs in $build (is libbenchmark-dev installed?)" >&2
   exit 1
 fi
-[ "$make" -eq 0 ] || cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+# The program itself runs in the import, export and start-up rows.
+[ "$make" -eq 0 ] || cmake --build "$build" -j2 --target pemvik "${targets[@]}" >/dev/null
 
 exec python3 - "$root" "$build" "${args[@]}" <<'PY'
 import glob, os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
@@ -85,6 +98,18 @@ def gb(prog, name):
     if len(fields) > 8 and fields[8] == "true":
         raise RuntimeError(name + ": " + ",".join(fields[9:]))
     return [float(fields[2])]
+
+def cpu_seconds(cmd, env=None):
+    """CPU seconds (user + system) of a whole process, from its creation to its end."""
+    with open(os.devnull, "wb") as sink:
+        proc = subprocess.Popen(PIN + cmd, env=env, stdout=sink, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        error = proc.stderr.read().decode(errors="replace")
+        proc.stderr.close()
+        if proc.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (os.path.basename(cmd[0]), error.strip()))
+        return [usage.ru_utime + usage.ru_stime]
 
 def timed(cmd):
     """Wall milliseconds of a whole process, from before it is created."""
@@ -154,15 +179,20 @@ if net:
              g("EucJp/Convert" + suffix), g("EucJp/Iconv" + suffix), "time ratio")
         pair("EUC-JP 64 MiB %s, new string / iconv" % label, "<= 0.33",
              g("EucJp/ConvertNew" + suffix), g("EucJp/IconvNew" + suffix), "time ratio")
-        name = "EUC-JP 64 MiB %s file, our program / iconv program" % label
-        if wanted(name) and shutil.which("iconv") and eucjp_file:
+        # Files, as processes: our converter reading in pieces (as the iconv
+        # program does) and reading the whole file into one buffer, converting
+        # it at once (as the program converts a body), against the iconv program.
+        names = {"": "EUC-JP 64 MiB %s file, streaming / iconv program" % label,
+                 "--whole": "EUC-JP 64 MiB %s file, whole file / iconv program" % label}
+        if any(wanted(n) for n in names.values()) and shutil.which("iconv") and eucjp_file:
             with tempfile.TemporaryDirectory() as tmp:
                 text = os.path.join(tmp, "euc.txt")
                 subprocess.run([net, write, text], check=True)
-                pair(name, "<= 0.33",
-                     lambda: timed([eucjp_file, text, os.devnull]),
-                     lambda: timed(["iconv", "-f", "EUC-JP", "-t", "SHIFT_JIS", text]),
-                     "processes")
+                for way, name in names.items():
+                    pair(name, "<= 0.33",
+                         lambda way=way: timed([eucjp_file] + ([way] if way else []) + [text, os.devnull]),
+                         lambda: timed(["iconv", "-f", "EUC-JP", "-t", "SHIFT_JIS", text]),
+                         "processes")
 
 # ---- page cutting -------------------------------------------------------------
 cut = program("pemvik_retrieval_bench_CutPagesBench")
@@ -184,6 +214,52 @@ if panel:
     paint = lambda rows: (lambda: gb(panel, "BM_PanelPaint/%d/1" % rows))
     pair("panel paint, 100,000 rows / 1,000 rows", "~ 1", paint(100000), paint(1000))
 
+# ---- import and export as processes -------------------------------------------
+# Ours: the program itself, `pemvik --import FILE` / `pemvik --export json FILE`
+#   with --data-dir, CPU of the whole process (start, reading, checking,
+#   storing or collecting and writing, exit).
+# Import reference (exchange/bench/tool/ImportFloor.cpp): a bare QCoreApplication
+#   that reads the same file with QJsonDocument, checks each station and its
+#   texts for code page 932 as the program does, refuses duplicates, and
+#   inserts the same 17 columns with one prepared statement in one
+#   transaction, opening the file as the program opens it. Both start from a
+#   copy of the same empty database (the program's tables, made untimed).
+# Export reference (exchange/bench/tool/ExportFloor.cpp): a bare sqlite3 loop
+#   that writes the same JSON document to a file as it reads the rows.
+# Inputs: 100,000 stations with Japanese names over 47 regions, made untimed
+#   by ExchangeBench --make.
+exchange = program("pemvik_exchange_bench_ExchangeBench")
+pemvik = program("pemvik")
+import_floor = program("pemvik_exchange_bench_ImportFloor")
+export_floor = program("pemvik_exchange_bench_ExportFloor")
+exchange_rows = ["import 100,000 stations, program / bare program (CPU)",
+                 "export 100,000 stations, program / bare sqlite3 loop (CPU)"]
+if exchange and pemvik and import_floor and export_floor and any(wanted(n) for n in exchange_rows):
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([exchange, "--make", tmp], check=True, stdout=subprocess.DEVNULL)
+        stations = os.path.join(tmp, "stations.json")
+        empty = os.path.join(tmp, "empty", "Pemvik.mdb")
+        def fresh(side):
+            folder = os.path.join(tmp, side)
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+            shutil.copyfile(empty, os.path.join(folder, "Pemvik.mdb"))
+            return folder
+        def import_ours():
+            return cpu_seconds([pemvik, "--data-dir", fresh("ours"), "--import", stations])
+        def import_floor_side():
+            return cpu_seconds([import_floor, stations, os.path.join(fresh("floor"), "Pemvik.mdb")])
+        pair(exchange_rows[0], "<= 1.2", import_ours, import_floor_side, "new processes")
+        source = os.path.join(tmp, "source")
+        ours_out, floor_out = os.path.join(tmp, "ours.json"), os.path.join(tmp, "floor.json")
+        pair(exchange_rows[1], "<= 1.2",
+             lambda: cpu_seconds([pemvik, "--data-dir", source, "--export", "json", ours_out]),
+             lambda: cpu_seconds([export_floor, os.path.join(source, "Pemvik.mdb"), floor_out]), "new processes")
+        if wanted(exchange_rows[1]) and os.path.exists(ours_out) and os.path.exists(floor_out):
+            with open(ours_out, "rb") as a, open(floor_out, "rb") as b:
+                if a.read() != b.read():
+                    print("note: the export floor's JSON differs from the program's")
+
 # ---- stored channels (the database's own benchmarks) ------------------------
 storage = program("pemvik_db_bench_StorageBench")
 if storage and wanted("stored") :
@@ -194,7 +270,7 @@ if storage and wanted("stored") :
             m = re.match(r"(.*?)\s+min ([0-9.]+)\s+median ([0-9.]+)\s+max ([0-9.]+)\s+\((\d+) rounds\)", line)
             if m:
                 name = m.group(1).strip()
-                aim = "<= 1.2" if name.startswith("tick") else "<= 2" if name.startswith("load") else ""
+                aim = "<= 1.2" if name.startswith("tick") or name.startswith("load") else ""
                 table.append((name + " (stored)", float(m.group(2)), float(m.group(3)), float(m.group(4)), aim, ""))
         memory = run([storage, "--memory"]).strip().splitlines()
         if memory:
@@ -202,10 +278,22 @@ if storage and wanted("stored") :
     except Exception as error:
         table.append(("stored channels", None, None, None, "", str(error).splitlines()[0][:60]))
 
-# ---- start-up -----------------------------------------------------------------
+# ---- start-up, memory and disk syncs ------------------------------------------
+# Both sides are programs of their own, started as new processes by
+# StartupBench and timed by it from before the process is created until the
+# side writes "shown" after its first paint (app/bench/tool/ShownMarker.h):
+# the program (tool/StartupProgram.cpp: the program's own RunProgram) and the
+# floor (tool/StartupFloor.cpp: Qt Widgets alone, one window of the program's
+# size with Japanese text). Before each start the data folder is as a user has
+# it after a first start against the demo site (untimed), with 0 or 100,000
+# channels stored. Memory: peak resident memory (VmHWM) of the program once
+# it shows the demo site's lists, against the floor's once shown. Disk syncs:
+# a first start in empty folders under strace, fsync and fdatasync calls.
 startup = program("pemvik_app_bench_StartupBench")
 startup_rows = ["start-up %s, %s" % (p, r) for p in ("offscreen", "Xvfb")
-                for r in ("0 stored / Qt floor", "100,000 stored (ms)")]
+                for r in ("0 stored / Qt floor", "100,000 stored / Qt floor")]
+startup_rows += ["memory (VmHWM), program showing the lists / Qt floor",
+                 "disk syncs of a first start (fsync + fdatasync)"]
 if startup and any(wanted(n) for n in startup_rows):
     site = subprocess.Popen(["python3", os.path.join(root, "tools/demosite/demosite.py"), "--port", "0",
                              "--exit-on-eof"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -225,9 +313,20 @@ if startup and any(wanted(n) for n in startup_rows):
     try:
         for label, env in platforms:
             once = lambda side, n, env=env: (lambda: numbers([startup, "--once", side, str(n), "--site", host], env))
-            pair("start-up %s, 0 stored / Qt floor" % label, "<= 1.5", once("program", 0), once("floor", 0),
+            pair("start-up %s, 0 stored / Qt floor" % label, "<= 1.1", once("program", 0), once("floor", 0),
                  "until shown")
-            value("start-up %s, 100,000 stored (ms)" % label, "<= 1000", once("program", 100000), "until shown")
+            pair("start-up %s, 100,000 stored / Qt floor" % label, "<= 2.5", once("program", 100000),
+                 once("floor", 0), "until shown")
+        offscreen = platforms[0][1]
+        memory = lambda side: (lambda: numbers([startup, "--memory", side, "--site", host], offscreen))
+        pair(startup_rows[4], "<= 1.2", memory("program"), memory("floor"), "offscreen")
+        if wanted(startup_rows[5]):
+            if shutil.which("strace"):
+                counts = numbers([startup, "--syncs", "--site", host], offscreen)
+                table.append((startup_rows[5], counts[0], counts[0], counts[0], "<= 12",
+                              "Pemvik.mdb %d, kept lists %d, other %d" % tuple(counts[1:4])))
+            else:
+                table.append((startup_rows[5], None, None, None, "<= 12", "strace is not installed"))
     finally:
         if xvfb:
             xvfb.send_signal(signal.SIGTERM)
@@ -236,7 +335,8 @@ if startup and any(wanted(n) for n in startup_rows):
         site.wait()
 
 # ---- any other benchmark program: its own report, for the log ---------------
-known = {net, eucjp_file, cut, panel, storage, startup}
+known = {net, eucjp_file, cut, panel, storage, startup, exchange, pemvik, import_floor, export_floor,
+         program("pemvik_app_bench_StartupProgram"), program("pemvik_app_bench_StartupFloor")}
 for prog in sorted(glob.glob(os.path.join(build, "**", "*_bench_*"), recursive=True)):
     if prog in known or not os.access(prog, os.X_OK) or not os.path.isfile(prog) or only:
         continue

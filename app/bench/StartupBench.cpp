@@ -1,33 +1,31 @@
-// Start-up benchmark: the time from just before the program's process is
-// created until its window is shown (painted once), measured by the parent,
-// against the floor: a minimal Qt Widgets program that shows one window with
-// Japanese text, started and timed the same way. scripts/bench.sh runs the
-// two in turn, one fresh process per side and round, on each platform.
+// Start-up benchmark: the time from just before a process is created until
+// its window is shown (painted once), measured by this parent, for the
+// program and for its floor: a minimal Qt Widgets program that shows one
+// window of the program's size with Japanese text. Each side is a program of
+// its own (tool/StartupProgram.cpp, tool/StartupFloor.cpp) and writes the
+// same "shown" mark (tool/ShownMarker.h). scripts/bench.sh runs the two in
+// turn, one fresh process per side and round, on each platform.
 //
 //   StartupBench --once program|floor CHANNELS --site HOST
-//       Prepares a data folder as a user has it (XDG_DATA_HOME/Pemvik/Pemvik.mdb
-//       holding CHANNELS stored channels; not timed), then starts the side as a
-//       new process on the platform that QT_QPA_PLATFORM names (offscreen when
-//       unset; xcb needs DISPLAY) and prints the milliseconds until it reports
-//       its window shown. HOST is the listing site the program talks to.
+//       Prepares a data folder as a user has it after a first start (the
+//       program started once against HOST until its lists showed, then
+//       CHANNELS stored channels added; not timed), then starts the side as
+//       a new process on the platform that QT_QPA_PLATFORM names (offscreen
+//       when unset; xcb needs DISPLAY) and prints the milliseconds until it
+//       reports its window shown.
+//   StartupBench --memory program|floor --site HOST
+//       After such a first start, the peak resident memory (VmHWM, KiB) of
+//       the program showing the site's lists, or of the floor once shown.
+//   StartupBench --syncs --site HOST
+//       A first start in empty folders under strace: prints the fsync and
+//       fdatasync calls, "all Pemvik.mdb kept other" (Pemvik.mdb: the file,
+//       its journal and its folder; kept: the kept lists in the cache folder;
+//       other: the window's settings and anything else, named on stderr).
 //
-// Both children are this program: "--run-program" does what the program's
-// main does (same libraries, same RunProgram), "--run-floor" is the floor.
-// Each writes "shown" on its standard output after the first paint of its
-// first window has finished, then quits.
+// "--prepare CHANNELS" is this program's own child.
 
-#include "app/Program.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
-#include "platform/async/SocketLibrary.h"
-#include "platform/widgets/Application.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QLabel>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,6 +41,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,63 +53,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Writes the marker once the first window's first paint is done.
-class ShownMarker : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (!done_ && Event->type() == QEvent::Paint && Watched->isWidgetType() &&
-            static_cast<QWidget*>(Watched)->isWindow()) {
-            done_ = true;
-            // Queued: runs after this paint event has been handled.
-            QTimer::singleShot(0, [] {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    bool done_ = false;
-};
-
-// Child: the program, as its main starts it.
-int runProgram(int argc, char** argv)
-{
-    TSocketLibrary sockets;
-    TApplication application(argc, argv);
-    application.Title = "Pemvik";
-    ShownMarker marker;
-    qApp->installEventFilter(&marker);
-    return RunProgram(application);
-}
-
-// Child: the floor, one window with Japanese text.
-int runFloor(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ShownMarker marker;
-    app.installEventFilter(&marker);
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("地上波の受信設定：お住まいの地域を選んでください"), &window));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
-}
-
-// Child: stores Count channels in a fresh database under XDG_DATA_HOME.
+// Child: adds Count channels to the database under XDG_DATA_HOME.
 int prepare(long Count)
 {
+    if (Count <= 0)
+        return 0;
     {
         TDM dm;
-        if (Count <= 0)
-            return 0;  // the empty tables only
         DM = &dm;
         TDBTvBroadcastItem seed;
         seed.Name = "Seed";
@@ -154,36 +104,53 @@ std::string selfPath()
     return fs::read_symlink("/proc/self/exe").string();
 }
 
-// Runs this program with Args and waits; true when it exits with 0.
-bool runSelf(const std::vector<std::string>& Args)
+// A program built beside this one.
+std::string sibling(const char* Name)
 {
-    const std::string self = selfPath();
-    std::vector<char*> argv{const_cast<char*>(self.c_str())};
-    for (const std::string& a : Args)
+    return (fs::path(selfPath()).parent_path() / Name).string();
+}
+
+std::string sideProgram(const std::string& Side)
+{
+    return sibling(Side == "floor" ? "pemvik_app_bench_StartupFloor" : "pemvik_app_bench_StartupProgram");
+}
+
+// Runs Argv (a path, or a name looked up in PATH) and waits; true when it exits with 0.
+bool runWait(const std::vector<std::string>& Argv, const char* Stdout = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : Argv)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, Stdout ? Stdout : "/dev/null",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Milliseconds from before the child's creation until it writes "shown"; < 0 on failure.
-double timeShown(const std::string& ChildMode)
+// Runs Program Mode as a new process; from before its creation, the
+// milliseconds until it writes "shown" (< 0 on failure), and its last
+// "hwm KiB" line into Hwm.
+double timeShown(const std::string& Program, const std::string& Mode, long* Hwm = nullptr)
 {
-    const std::string self = selfPath();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(ChildMode.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(Program.c_str()), const_cast<char*>(Mode.c_str()), nullptr};
     pid_t pid = 0;
     const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
@@ -193,48 +160,117 @@ double timeShown(const std::string& ChildMode)
     std::string seen;
     double ms = -1;
     pollfd p{out[0], POLLIN, 0};
-    while (ms < 0 && ::poll(&p, 1, 120000) > 0) {
+    bool ended = false;
+    while (::poll(&p, 1, 120000) > 0) {
         char buffer[256];
         const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
+            ended = n == 0;
             break;
+        }
         seen.append(buffer, static_cast<std::size_t>(n));
-        if (seen.find("shown\n") != std::string::npos)
+        if (ms < 0 && seen.find("shown\n") != std::string::npos)
             ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     ::close(out[0]);
-    if (ms < 0)
+    if (!ended)  // silent for two minutes
         ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    return ms;
+    const auto at = seen.rfind("hwm ");
+    if (Hwm)
+        *Hwm = at == std::string::npos ? 0 : std::atol(seen.c_str() + at + 4);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
-// One timed start of Side with Channels stored; prints nothing, returns ms (< 0 on failure).
+// Fresh data and cache folders for one measurement, removed again.
+class Folders {
+public:
+    explicit Folders(const std::string& Host)
+        : home_(fs::temp_directory_path() / ("pemvik-startup-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(home_);
+        fs::create_directories(home_ / "data");
+        fs::create_directories(home_ / "cache");
+        fs::create_directories(home_ / "config");
+        ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        ::setenv("PEMVIK_LISTING_HOST", Host.c_str(), 1);
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    ~Folders() { fs::remove_all(home_); }
+    const fs::path& Home() const { return home_; }
+
+    // A first start, then Channels more stored; untimed.
+    bool FirstStart(long Channels)
+    {
+        return timeShown(sideProgram("program"), "--settled") >= 0 &&
+               runWait({selfPath(), "--prepare", std::to_string(Channels)});
+    }
+
+private:
+    fs::path home_;
+};
+
+// One timed start of Side with Channels stored; returns ms (< 0 on failure).
 double once(const std::string& Side, long Channels, const std::string& Host)
 {
-    const fs::path home = fs::temp_directory_path() / ("pemvik-startup-" + std::to_string(::getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-    ::setenv("PEMVIK_LISTING_HOST", Host.c_str(), 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    double ms = -1;
-    if (runSelf({"--prepare", std::to_string(Channels)}))
-        ms = timeShown(Side == "floor" ? "--run-floor" : "--run-program");
-    fs::remove_all(home);
-    return ms;
+    Folders folders(Host);
+    if (!folders.FirstStart(Channels))
+        return -1;
+    return timeShown(sideProgram(Side), "--shown");
+}
+
+// Peak resident memory of Side in KiB (the program showing the site's lists); < 0 on failure.
+double memory(const std::string& Side, const std::string& Host)
+{
+    Folders folders(Host);
+    if (!folders.FirstStart(0))
+        return -1;
+    long hwm = 0;
+    if (timeShown(sideProgram(Side), Side == "floor" ? "--shown" : "--settled", &hwm) < 0 || hwm <= 0)
+        return -1;
+    return static_cast<double>(hwm);
+}
+
+// The disk syncs of a first start: all, on Pemvik.mdb, on the kept lists, on others.
+bool syncs(const std::string& Host)
+{
+    Folders folders(Host);
+    const fs::path log = folders.Home() / "strace.log";
+    if (!runWait({"strace", "-f", "-y", "-qq", "-e", "trace=fsync,fdatasync", "-o", log.string(),
+                  sideProgram("program"), "--settled"}))
+        return false;
+    std::ifstream in(log);
+    std::string line;
+    int all = 0, mdb = 0, kept = 0;
+    std::map<std::string, int> other;
+    while (std::getline(in, line)) {
+        if (line.find("fsync(") == std::string::npos && line.find("fdatasync(") == std::string::npos)
+            continue;
+        ++all;
+        const auto open = line.find('<');
+        const std::string file = open == std::string::npos ? "?" : line.substr(open + 1, line.find('>', open) - open - 1);
+        // The file, its journal, and the folder that holds them (synced when a journal comes and goes).
+        if (file.find("/Pemvik.mdb") != std::string::npos || file == (folders.Home() / "data" / "Pemvik").string())
+            ++mdb;
+        else if (file.find(folders.Home().string() + "/cache") == 0)
+            ++kept;
+        else
+            ++other[file];
+    }
+    std::printf("%d %d %d %d\n", all, mdb, kept, all - mdb - kept);
+    for (const auto& [file, n] : other)
+        std::fprintf(stderr, "other: %d on %s\n", n, file.c_str());
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--run-program") == 0)
-        return runProgram(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "--run-floor") == 0)
-        return runFloor(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--prepare") == 0)
         return prepare(std::atol(argv[2]));
     if (argc == 6 && std::strcmp(argv[1], "--once") == 0 && std::strcmp(argv[4], "--site") == 0) {
@@ -246,7 +282,20 @@ int main(int argc, char** argv)
         std::printf("%.1f\n", ms);
         return 0;
     }
+    if (argc == 5 && std::strcmp(argv[1], "--memory") == 0 && std::strcmp(argv[3], "--site") == 0) {
+        const double kib = memory(argv[2], argv[4]);
+        if (kib < 0) {
+            std::fprintf(stderr, "the %s did not show its window\n", argv[2]);
+            return 1;
+        }
+        std::printf("%.0f\n", kib);
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--syncs") == 0 && std::strcmp(argv[2], "--site") == 0)
+        return syncs(argv[3]) ? 0 : 1;
 
-    std::fprintf(stderr, "usage: %s --once program|floor CHANNELS --site HOST  (scripts/bench.sh runs it)\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --once program|floor CHANNELS --site HOST | --memory program|floor --site HOST"
+                         " | --syncs --site HOST  (scripts/bench.sh runs it)\n",
+                 argv[0]);
     return 2;
 }

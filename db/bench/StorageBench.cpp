@@ -2,11 +2,14 @@
 // file, each pair doing the same work:
 //
 //   Tick: 100,000 channels stored. The list (loaded as the program loads it)
-//     adds one channel and removes it again: duplicate search, INSERT on a
-//     connection of its own, key search, DELETE on a connection of its own.
-//     The reference opens the file, prepares, binds the same 17 values, steps
-//     and closes, then does the same for the DELETE by the same three key
-//     columns; it searches nothing.
+//     adds one channel and removes it again: duplicate search, an INSERT
+//     unless the key is stored, in a write-locked transaction on a connection
+//     of its own, key search, DELETE in such a transaction on a connection of
+//     its own. The reference opens the file, begins a write-locked
+//     transaction, prepares the same INSERT ... WHERE NOT EXISTS, binds the
+//     same 17 values and the three key values, steps, commits and closes,
+//     then does the same for the DELETE by the same three key columns; it
+//     searches nothing in memory.
 //   Load: 100,000 rows. The list reads the table into its records (as the
 //     program does at start, with its key index). The reference runs a bare
 //     SELECT loop that builds the same records: a TDBTvBroadcastItem per row
@@ -153,10 +156,12 @@ void rawTick(const std::string& file, const TDBTvBroadcastItem& c)
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    exec(db, "BEGIN IMMEDIATE");
     sqlite3_prepare_v2(db,
                        "INSERT INTO TVChannel(ChannelNo,ChannelEx,Name,Enabled,PageNo,ModeInt,AreaStr,"
                        "ExtensionIndex,Extended,ExtendTime,UseTvGuide,UseCsAnalog,UseCsDigital,UseBsDigital,"
-                       "BsAnalog,IndexNo,GenreName) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                       "BsAnalog,IndexNo,GenreName) SELECT ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,? WHERE NOT EXISTS "
+                       "(SELECT 1 FROM TVChannel WHERE ChannelNo = ? AND ChannelEx = ? AND Name = ?);",
                        -1, &st, nullptr);
     sqlite3_bind_int(st, 1, c.ChannelNo);
     sqlite3_bind_int(st, 2, c.ChannelEx);
@@ -175,12 +180,17 @@ void rawTick(const std::string& file, const TDBTvBroadcastItem& c)
     sqlite3_bind_int(st, 15, c.BsAnalog);
     sqlite3_bind_int(st, 16, c.IndexNo);
     sqlite3_bind_text(st, 17, genre.data(), static_cast<int>(genre.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 18, c.ChannelNo);
+    sqlite3_bind_int(st, 19, c.ChannelEx);
+    sqlite3_bind_text(st, 20, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) != SQLITE_DONE)
         std::abort();
     sqlite3_finalize(st);
+    exec(db, "COMMIT");
     sqlite3_close(db);
 
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    exec(db, "BEGIN IMMEDIATE");
     sqlite3_prepare_v2(db, "DELETE FROM TVChannel WHERE ChannelNo = ? AND ChannelEx = ? AND Name = ?;", -1, &st,
                        nullptr);
     sqlite3_bind_int(st, 1, c.ChannelNo);
@@ -189,6 +199,7 @@ void rawTick(const std::string& file, const TDBTvBroadcastItem& c)
     if (sqlite3_step(st) != SQLITE_DONE)
         std::abort();
     sqlite3_finalize(st);
+    exec(db, "COMMIT");
     sqlite3_close(db);
 }
 

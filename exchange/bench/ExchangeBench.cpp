@@ -4,6 +4,10 @@
 // one CPU:
 //
 //   taskset -c 1 build/exchange/pemvik_exchange_bench_ExchangeBench [rounds]
+//   build/exchange/pemvik_exchange_bench_ExchangeBench --make DIR
+//       Writes the inputs of the process rows of scripts/bench.sh, untimed:
+//       DIR/source/Pemvik.mdb (100,000 stations), DIR/stations.json (its
+//       export) and DIR/empty/Pemvik.mdb (the program's tables, no rows).
 //
 // Export, ours: open the data module (both lists loaded through the database
 //   layer, texts converted to code page 932), collect the stations with their
@@ -269,6 +273,17 @@ void report(const char* What, std::vector<double> Ours, std::vector<double> Refe
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--make") {
+        const fs::path dir(argv[2]);
+        fillSource(dir / "source");
+        const std::string json = exportOurs(dir / "source");
+        std::FILE* f = std::fopen((dir / "stations.json").c_str(), "wb");
+        if (!f || std::fwrite(json.data(), 1, json.size(), f) != json.size() || std::fclose(f) != 0)
+            return 1;
+        emptyDatabase(dir / "empty");
+        ForgetDataFolder();
+        return 0;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const fs::path work = fs::temp_directory_path() / ("pemvik-exchange-bench-" + std::to_string(::getpid()));
     fs::create_directories(work);

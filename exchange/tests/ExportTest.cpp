@@ -73,6 +73,29 @@ protected:
     std::vector<TStationEntry> stations_;
 };
 
+// Written in pieces (as the program writes a file), the document is the same
+// text, and no piece holds much more than a spill's worth.
+TEST_F(Export, JsonInPiecesIsTheWholeDocument)
+{
+    // Enough stations for several pieces.
+    std::vector<TStationEntry> many;
+    while (many.size() * 200 < 3 * JsonSpillBytes)
+        many.insert(many.end(), stations_.begin(), stations_.end());
+    std::string whole;
+    WriteStationsJson(many, whole);
+    std::string joined, piece;
+    int pieces = 0;
+    WriteStationsJson(many, piece, [&](std::string& Out) {
+        EXPECT_LT(Out.size(), JsonSpillBytes + 4096);
+        joined += Out;
+        Out.clear();
+        ++pieces;
+    });
+    EXPECT_TRUE(piece.empty());
+    EXPECT_GE(pieces, 3);
+    EXPECT_EQ(joined, whole);
+}
+
 std::string bytesOf(const QString& Text)
 {
     const QByteArray utf8 = Text.toUtf8();

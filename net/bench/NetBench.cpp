@@ -3,11 +3,12 @@
 // round, pinned to one CPU):
 //   Fetch/Client vs Fetch/Libcurl: one client (one curl easy handle) fetches a
 //     64 MiB body again and again from the same loopback server in this
-//     process; each fetch delivers the whole body as one new string in memory
-//     (libcurl's write callback appends to a string reserved to the length
-//     the answer announces, as a careful libcurl user writes it).
+//     process; each fetch delivers the whole body as one string in memory.
+//     As the client keeps its buffer between requests, the libcurl side keeps
+//     its body string too: emptied before each fetch, its room made (to the
+//     length the answer announces, the client's way) only when too small.
 //   Fetch/ClientCold vs Fetch/LibcurlCold: the same with a new client (a new
-//     easy handle) for every fetch.
+//     easy handle and a new body string) for every fetch.
 //   Fetch/CurlProgram: the curl program fetching the body to /dev/null, for
 //     scale.
 //   Fetch/FreshMemory64MiB vs Fetch/FreshBulkMemory64MiB: filling 64 MiB of new
@@ -241,7 +242,7 @@ void FetchCurlProgram(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
 }
 
-// libcurl's side: the body into one new string per fetch.
+// libcurl's side: the body into a string, made room for once it is known how long it is.
 struct CurlBody {
     std::string* body = nullptr;
     CURL* handle = nullptr;
@@ -251,6 +252,7 @@ std::size_t curlWrite(char* data, std::size_t size, std::size_t count, void* use
 {
     auto* target = static_cast<CurlBody*>(user);
     if (target->body->empty()) {
+        // A body kept from an earlier fetch has its room already (ReserveBulk keeps it then).
         curl_off_t length = -1;
         if (curl_easy_getinfo(target->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
             ReserveBulk(*target->body, static_cast<std::size_t>(length));
@@ -272,9 +274,9 @@ CURL* newCurl()
     return handle;
 }
 
-bool curlFetch(CURL* handle)
+bool curlFetch(CURL* handle, std::string& body)
 {
-    std::string body;
+    body.clear();
     CurlBody target{&body, handle};
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
     const bool ok = curl_easy_perform(handle) == CURLE_OK && body.size() == japaneseText().size();
@@ -285,10 +287,11 @@ bool curlFetch(CURL* handle)
 void FetchLibcurl(benchmark::State& state)
 {
     CURL* handle = newCurl();
-    if (!curlFetch(handle))
+    std::string body;
+    if (!curlFetch(handle, body))
         state.SkipWithError("incomplete body");
     for (auto _ : state)
-        if (!curlFetch(handle))
+        if (!curlFetch(handle, body))
             state.SkipWithError("incomplete body");
     curl_easy_cleanup(handle);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * japaneseText().size()));
@@ -299,7 +302,8 @@ void FetchLibcurlCold(benchmark::State& state)
     newCurl();  // the text and the server before the clock runs
     for (auto _ : state) {
         CURL* handle = newCurl();
-        if (!curlFetch(handle))
+        std::string body;
+        if (!curlFetch(handle, body))
             state.SkipWithError("incomplete body");
         curl_easy_cleanup(handle);
     }

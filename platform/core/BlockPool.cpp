@@ -26,6 +26,10 @@ constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 constexpr std::uintptr_t kChunkSize = std::uintptr_t{2} << 20;
 constexpr std::size_t kClasses = kLargestPooledBlock / kAlign;
+// Blocks in use, in all sizes, from which on new chunks are advised to use
+// huge pages. Below it the pool pages as usual, so that a few short lists do
+// not hold a huge page per size.
+constexpr std::size_t kHugePagesFrom = std::size_t{2} << 20;
 
 struct TSizeClass;
 
@@ -35,6 +39,7 @@ struct TChunk {
     TChunk* prev = nullptr;  // in the owner's list of chunks with room
     TChunk* next = nullptr;
     bool listed = false;
+    bool huge = false;  // advised to use huge pages
     void* freed = nullptr;  // blocks given back, linked through their first bytes
     char* unused = nullptr;  // blocks never handed out start here
     char* end = nullptr;
@@ -53,6 +58,7 @@ struct TPool {
     std::mutex lock;
     TSizeClass classes[kClasses];
     std::size_t chunks = 0;
+    std::size_t liveBytes = 0;
 };
 
 // Never destroyed: records may outlive every other static object.
@@ -109,9 +115,12 @@ TChunk* NewChunk(TPool& Pool, TSizeClass& Class)
         ::munmap(mapped, aligned - begin);
     if (aligned + kChunkSize < begin + 2 * kChunkSize)
         ::munmap(reinterpret_cast<void*>(aligned + kChunkSize), begin + 2 * kChunkSize - aligned - kChunkSize);
-    ::madvise(reinterpret_cast<void*>(aligned), kChunkSize, MADV_HUGEPAGE);
+    const bool huge = Pool.liveBytes >= kHugePagesFrom;
+    if (huge)
+        ::madvise(reinterpret_cast<void*>(aligned), kChunkSize, MADV_HUGEPAGE);
     auto* chunk = new (reinterpret_cast<void*>(aligned)) TChunk;
     chunk->owner = &Class;
+    chunk->huge = huge;
     Empty(chunk);
     ++Class.chunks;
     ++Pool.chunks;
@@ -132,7 +141,17 @@ void* AllocateBlock(std::size_t Size)
         TPool& pool = Pool();
         TSizeClass& cls = pool.classes[(Size - 1) / kAlign];
         const std::lock_guard<std::mutex> hold(pool.lock);
-        TChunk* chunk = cls.room ? cls.room : NewChunk(pool, cls);
+        TChunk* chunk = cls.room;
+        // A list that has grown large stops filling a chunk of small pages:
+        // the rest of it was never touched, and its blocks come from huge
+        // pages instead.
+        if (chunk && !chunk->huge && !chunk->freed && pool.liveBytes >= kHugePagesFrom) {
+            chunk->end = chunk->unused;
+            Unlist(cls, chunk);
+            chunk = cls.room;
+        }
+        if (!chunk)
+            chunk = NewChunk(pool, cls);
         void* block;
         if (chunk->freed) {
             block = chunk->freed;
@@ -142,6 +161,7 @@ void* AllocateBlock(std::size_t Size)
             chunk->unused += cls.blockSize;
         }
         ++chunk->live;
+        pool.liveBytes += cls.blockSize;
         if (!chunk->freed && chunk->unused + cls.blockSize > chunk->end)
             Unlist(cls, chunk);
         return block;
@@ -164,6 +184,7 @@ void FreeBlock(void* Block, std::size_t Size) noexcept
         const std::lock_guard<std::mutex> hold(pool.lock);
         *static_cast<void**>(Block) = chunk->freed;
         chunk->freed = Block;
+        pool.liveBytes -= cls.blockSize;
         if (--chunk->live == 0) {
             if (cls.chunks > 1) {
                 if (chunk->listed)

@@ -5,10 +5,12 @@
 // virtual machine that fault can cost more than filling the record that
 // caused it: a list of 100,000 records touches some 20 MB. The pool takes
 // memory in chunks of 2 MiB, aligned so that the system can back them with
-// huge pages, and advises it to do so: where it does, the first record of a
-// size costs a whole huge page of memory (2 MiB), and the next ten thousand
-// or so cost no fault at all. Where no huge pages are offered it pages as
-// usual. A chunk whose blocks are all free again goes
+// huge pages. Once the pool has 2 MiB of blocks in use, it advises the
+// system to do so for every new chunk (and a chunk of small pages that is
+// being filled is left for a new one): where it does, the next ten thousand
+// records or so cost no fault at all. A pool that holds only a few short
+// lists pages as usual, without a 2 MiB page per size. Where no huge pages
+// are offered it pages as usual. A chunk whose blocks are all free again goes
 // back to the system, but for the last chunk of each size.
 //
 // Blocks of one size share chunks; sizes are rounded up to 16 bytes, and

@@ -15,37 +15,9 @@ namespace {
 // the table's columns.
 constexpr std::string_view PlaceholderColumn = "pemvik_placeholder_";
 
-std::string quoteName(std::string_view name)
-{
-    const std::string utf8 = Cp932ToUtf8Lossy(name);
-    std::string out = "\"";
-    for (char c : utf8) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 AnsiString fromUtf8(const unsigned char* text)
 {
     return text ? Utf8ToCp932Lossy(reinterpret_cast<const char*>(text)) : AnsiString();
-}
-
-std::string columnTypeSql(int Type, int DefinedSize)
-{
-    switch (Type) {
-    case adVarWChar:
-        return "VARCHAR(" + std::to_string(DefinedSize > 0 ? DefinedSize : 255) + ")";
-    case adInteger:
-        return "INTEGER";
-    case adDBTimeStamp:
-        return "DATETIME";
-    case adBoolean:
-        return "BOOLEAN";
-    default:
-        throw EDatabaseError("Unknown column type " + std::to_string(Type));
-    }
 }
 
 TDBColumn columnFromDeclared(AnsiString name, std::string declared)
@@ -95,6 +67,34 @@ private:
 
 }  // namespace
 
+std::string QuoteSqlName(std::string_view Name)
+{
+    const std::string utf8 = Cp932ToUtf8Lossy(Name);
+    std::string out = "\"";
+    for (char c : utf8) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string ColumnTypeSql(int Type, int DefinedSize)
+{
+    switch (Type) {
+    case adVarWChar:
+        return "VARCHAR(" + std::to_string(DefinedSize > 0 ? DefinedSize : 255) + ")";
+    case adInteger:
+        return "INTEGER";
+    case adDBTimeStamp:
+        return "DATETIME";
+    case adBoolean:
+        return "BOOLEAN";
+    default:
+        throw EDatabaseError("Unknown column type " + std::to_string(Type));
+    }
+}
+
 // ---- TDBColumns
 
 const TDBColumn& TDBColumns::Items(int Index) const
@@ -106,17 +106,17 @@ const TDBColumn& TDBColumns::Items(int Index) const
 
 void TDBColumns::Append(const AnsiString& Name, int Type, int DefinedSize)
 {
-    const std::string typeSql = columnTypeSql(Type, DefinedSize);
+    const std::string typeSql = ColumnTypeSql(Type, DefinedSize);
     if (Name.empty())
         throw EDatabaseError("A column needs a name");
     for (const TDBColumn& c : columns_)
         if (SameText(c.Name, Name))
             throw EDatabaseError("The table \"" + table_->Name + "\" already has a column \"" + Name + "\"");
     if (TDBConnection* connection = table_->connection_) {
-        const std::string table = quoteName(table_->Name);
-        connection->ExecuteSchema("ALTER TABLE " + table + " ADD COLUMN " + quoteName(Name) + " " + typeSql);
+        const std::string table = QuoteSqlName(table_->Name);
+        connection->ExecuteSchema("ALTER TABLE " + table + " ADD COLUMN " + QuoteSqlName(Name) + " " + typeSql);
         if (table_->placeholder_) {
-            connection->ExecuteSchema("ALTER TABLE " + table + " DROP COLUMN " + quoteName(PlaceholderColumn));
+            connection->ExecuteSchema("ALTER TABLE " + table + " DROP COLUMN " + QuoteSqlName(PlaceholderColumn));
             table_->placeholder_ = false;
         }
     }
@@ -165,12 +165,12 @@ void TDBTables::Append(std::unique_ptr<TDBTable> Table)
     for (const TDBColumn& c : Table->columns_.columns_) {
         if (!columns.empty())
             columns += ", ";
-        columns += quoteName(c.Name) + " " + columnTypeSql(c.Type, c.DefinedSize);
+        columns += QuoteSqlName(c.Name) + " " + ColumnTypeSql(c.Type, c.DefinedSize);
     }
     const bool empty = columns.empty();
     if (empty)
-        columns = quoteName(PlaceholderColumn) + " INTEGER";
-    connection_->ExecuteSchema("CREATE TABLE " + quoteName(Table->Name) + " (" + columns + ")");
+        columns = QuoteSqlName(PlaceholderColumn) + " INTEGER";
+    connection_->ExecuteSchema("CREATE TABLE " + QuoteSqlName(Table->Name) + " (" + columns + ")");
     Table->connection_ = connection_;
     Table->placeholder_ = empty;
     Table->type_ = "TABLE";

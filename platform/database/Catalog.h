@@ -7,6 +7,8 @@
 #include "platform/core/Persistent.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class TDBConnection;
@@ -19,6 +21,12 @@ enum TDBColumnType : int {
     adDBTimeStamp = 135,
     adVarWChar = 202,
 };
+
+// The declared type of a column of Type (one of TDBColumnType); raises
+// EDatabaseError for an unknown type.
+std::string ColumnTypeSql(int Type, int DefinedSize = 0);
+// Name (code page 932) as a quoted SQL name.
+std::string QuoteSqlName(std::string_view Name);
 
 struct TDBColumn {
     AnsiString Name;

@@ -28,7 +28,7 @@ bool isAscii(std::string_view S)
 
 // Valid code page 932 goes in as UTF-8 text so that other tools can read it;
 // anything that would not come back byte for byte is kept as raw bytes.
-void bindText(sqlite3_stmt* st, int index, const AnsiString& value)
+void bindText(sqlite3_stmt* st, int index, std::string_view value)
 {
     if (isAscii(value)) {
         sqlite3_bind_text(st, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
@@ -380,7 +380,9 @@ void TDBConnection::openFile(int Flags)
                                  "Cannot open the database \"" + params.DataSource + "\": " + message);
         }
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(params.DataSource.c_str(), &db, Flags, nullptr);
+        // A connection belongs to the one object that opened it and is used
+        // on one thread at a time: SQLite need not lock it around every call.
+        const int rc = sqlite3_open_v2(params.DataSource.c_str(), &db, Flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const int code = db ? sqlite3_extended_errcode(db) : rc;
             const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -419,7 +421,7 @@ void TDBConnection::openFile(int Flags)
 
 void TDBConnection::Open() { openFile(SQLITE_OPEN_READWRITE); }
 
-void TDBConnection::CreateNew()
+void TDBConnection::CreateNew(const std::vector<std::string>& Schema)
 {
     Close();
     const TDBConnectionParams params = target();
@@ -428,8 +430,30 @@ void TDBConnection::CreateNew()
         throw EDatabaseError(TDatabaseFault::Other, params.DataSource, "file exists",
                              "Cannot create the database \"" + params.DataSource + "\": the file already exists");
     openFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    // Writes the file header, so that the new file is a database at once.
-    ExecuteSchema("PRAGMA application_id = 1348824438");
+    // Writes the file header, so that the new file is a database at once,
+    // and its tables in the same transaction.
+    std::vector<std::string> statements{"PRAGMA application_id = 1348824438"};
+    statements.insert(statements.end(), Schema.begin(), Schema.end());
+    ExecuteSchemaInTransaction(statements);
+}
+
+void TDBConnection::ExecuteSchemaInTransaction(const std::vector<std::string>& Statements)
+{
+    ExecuteSchema("BEGIN IMMEDIATE");
+    try {
+        for (const std::string& sql : Statements)
+            ExecuteSchema(sql);
+        ExecuteSchema("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void TDBConnection::LeaveSharedBusyWait()
+{
+    if (db_)
+        sqlite3_busy_timeout(db_, DatabaseBusyTimeoutMs);
 }
 
 void TDBConnection::Close()
@@ -611,6 +635,130 @@ void TDBRecordset::Close()
     eof_ = true;
 }
 
+// ---- values of a row, by position
+
+namespace {
+
+// Column Column of the current row of St; Name and DataSource for messages.
+// Without a Name the message asks the statement for it: a row read by
+// position then never pays for names it does not need.
+struct TColumnAt {
+    sqlite3_stmt* St;
+    int Column;
+    std::string_view Name;
+    std::string_view DataSource;
+    bool NameFromStatement = false;
+};
+
+AnsiString columnString(const TColumnAt& C, int Type)
+{
+    switch (Type) {
+    case SQLITE_NULL:
+        return AnsiString();
+    case SQLITE_INTEGER:
+        return IntToStr(sqlite3_column_int64(C.St, C.Column));
+    case SQLITE_FLOAT: {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(C.St, C.Column));
+        return buf;
+    }
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(C.St, C.Column);
+        const int size = sqlite3_column_bytes(C.St, C.Column);
+        return data ? AnsiString(static_cast<const char*>(data), static_cast<std::size_t>(size)) : AnsiString();
+    }
+    default: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(C.St, C.Column));
+        const int size = sqlite3_column_bytes(C.St, C.Column);
+        return data ? fromUtf8(std::string_view(data, static_cast<std::size_t>(size))) : AnsiString();
+    }
+    }
+}
+
+[[noreturn]] void convertError(const TColumnAt& C, int Type, std::string_view Wanted)
+{
+    const char* asked = C.NameFromStatement ? sqlite3_column_name(C.St, C.Column) : nullptr;
+    const std::string name = C.NameFromStatement ? std::string(asked ? asked : "") : std::string(C.Name);
+    throw EDatabaseError("The value of column \"" + name + "\" (database \"" +
+                         std::string(C.DataSource) + "\") is not " + std::string(Wanted) + ": \"" +
+                         Cp932ToUtf8Lossy(columnString(C, Type)) + "\"");
+}
+
+std::int32_t columnInteger(const TColumnAt& C, int Type)
+{
+    switch (Type) {
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(C.St, C.Column);
+        if (v < INT32_MIN || v > INT32_MAX)
+            convertError(C, Type, "a 32-bit integer");
+        return static_cast<std::int32_t>(v);
+    }
+    case SQLITE_FLOAT: {
+        const double v = std::nearbyint(sqlite3_column_double(C.St, C.Column));
+        if (!std::isfinite(v) || v < INT32_MIN || v > INT32_MAX)
+            convertError(C, Type, "a 32-bit integer");
+        return static_cast<std::int32_t>(v);
+    }
+    case SQLITE_TEXT:
+        try {
+            return StrToInt(columnString(C, Type));
+        } catch (const EConvertError&) {
+            convertError(C, Type, "an integer");
+        }
+    default:
+        convertError(C, Type, "an integer");
+    }
+}
+
+TDateTime columnDateTime(const TColumnAt& C, int Type)
+{
+    switch (Type) {
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(C.St, C.Column);
+    case SQLITE_TEXT: {
+        TDateTime value = 0;
+        if (parseDateTime(columnString(C, Type), value))
+            return value;
+        convertError(C, Type, "a date-time");
+    }
+    default:
+        convertError(C, Type, "a date-time");
+    }
+}
+
+bool columnBoolean(const TColumnAt& C, int Type)
+{
+    switch (Type) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(C.St, C.Column) != 0;
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(C.St, C.Column) != 0;
+    case SQLITE_TEXT: {
+        const AnsiString text = Trim(columnString(C, Type));
+        if (SameText(text, "true"))
+            return true;
+        if (SameText(text, "false"))
+            return false;
+        try {
+            return StrToInt(text) != 0;
+        } catch (const EConvertError&) {
+            convertError(C, Type, "a truth value");
+        }
+    }
+    default:
+        convertError(C, Type, "a truth value");
+    }
+}
+
+}  // namespace
+
 // ---- TDBField
 
 TDBField::TDBField(TDBRecordset* Owner, int Column, AnsiString Name)
@@ -658,114 +806,106 @@ int TDBField::columnType() const
 
 bool TDBField::IsNull() const { return columnType() == SQLITE_NULL; }
 
-void TDBField::convertError(std::string_view Wanted) const
-{
-    throw EDatabaseError("The value of column \"" + name_ + "\" (database \"" + owner_->connection_->DataSource() +
-                         "\") is not " + std::string(Wanted) + ": \"" + Cp932ToUtf8Lossy(AsString()) + "\"");
-}
-
 AnsiString TDBField::AsString() const
 {
-    const int type = columnType();
-    if (type == SQLITE_NULL)
-        return AnsiString();
-    sqlite3_stmt* st = owner_->stmt_;
-    switch (type) {
-    case SQLITE_INTEGER:
-        return IntToStr(sqlite3_column_int64(st, column_));
-    case SQLITE_FLOAT: {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(st, column_));
-        return buf;
-    }
-    case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(st, column_);
-        const int size = sqlite3_column_bytes(st, column_);
-        return data ? AnsiString(static_cast<const char*>(data), static_cast<std::size_t>(size)) : AnsiString();
-    }
-    default: {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column_));
-        const int size = sqlite3_column_bytes(st, column_);
-        return data ? fromUtf8(std::string_view(data, static_cast<std::size_t>(size))) : AnsiString();
-    }
-    }
+    return columnString({owner_->stmt_, column_, name_, owner_->connection_->DataSource()}, columnType());
 }
 
 std::int32_t TDBField::AsInteger() const
 {
-    const int type = columnType();
-    if (type == SQLITE_NULL)
-        return 0;
-    sqlite3_stmt* st = owner_->stmt_;
-    switch (type) {
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(st, column_);
-        if (v < INT32_MIN || v > INT32_MAX)
-            convertError("a 32-bit integer");
-        return static_cast<std::int32_t>(v);
-    }
-    case SQLITE_FLOAT: {
-        const double v = std::nearbyint(sqlite3_column_double(st, column_));
-        if (!std::isfinite(v) || v < INT32_MIN || v > INT32_MAX)
-            convertError("a 32-bit integer");
-        return static_cast<std::int32_t>(v);
-    }
-    case SQLITE_TEXT:
-        try {
-            return StrToInt(AsString());
-        } catch (const EConvertError&) {
-            convertError("an integer");
-        }
-    default:
-        convertError("an integer");
-    }
+    return columnInteger({owner_->stmt_, column_, name_, owner_->connection_->DataSource()}, columnType());
 }
 
 TDateTime TDBField::AsDateTime() const
 {
-    const int type = columnType();
-    if (type == SQLITE_NULL)
-        return 0;
-    sqlite3_stmt* st = owner_->stmt_;
-    switch (type) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, column_);
-    case SQLITE_TEXT: {
-        TDateTime value = 0;
-        if (parseDateTime(AsString(), value))
-            return value;
-        convertError("a date-time");
-    }
-    default:
-        convertError("a date-time");
-    }
+    return columnDateTime({owner_->stmt_, column_, name_, owner_->connection_->DataSource()}, columnType());
 }
 
 bool TDBField::AsBoolean() const
 {
-    const int type = columnType();
-    if (type == SQLITE_NULL)
-        return false;
-    sqlite3_stmt* st = owner_->stmt_;
-    switch (type) {
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(st, column_) != 0;
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, column_) != 0;
-    case SQLITE_TEXT: {
-        const AnsiString text = Trim(AsString());
-        if (SameText(text, "true"))
-            return true;
-        if (SameText(text, "false"))
-            return false;
-        try {
-            return StrToInt(text) != 0;
-        } catch (const EConvertError&) {
-            convertError("a truth value");
-        }
+    return columnBoolean({owner_->stmt_, column_, name_, owner_->connection_->DataSource()}, columnType());
+}
+
+// ---- TDBStatement
+
+TDBStatement::TDBStatement(TDBConnection& Connection, std::string_view Sql) : connection_(Connection)
+{
+    if (!Connection.db_)
+        Connection.notOpen();
+    // Kept for many runs: SQLite may then place it outside its lookaside memory.
+    if (sqlite3_prepare_v3(Connection.db_, Sql.data(), static_cast<int>(Sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt_, nullptr) != SQLITE_OK)
+        Connection.Fail("The statement was refused");
+}
+
+TDBStatement::~TDBStatement() { sqlite3_finalize(stmt_); }
+
+void TDBStatement::BindText(int Index, std::string_view Value) { bindText(stmt_, Index, Value); }
+
+void TDBStatement::BindInteger(int Index, std::int64_t Value) { sqlite3_bind_int64(stmt_, Index, Value); }
+
+void TDBStatement::BindPlainText(int Index, std::string_view Value)
+{
+    sqlite3_bind_text(stmt_, Index, Value.data(), static_cast<int>(Value.size()), SQLITE_TRANSIENT);
+}
+
+int TDBStatement::Execute()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const int code = sqlite3_extended_errcode(connection_.db_);
+        const std::string message = sqlite3_errmsg(connection_.db_);
+        sqlite3_reset(stmt_);
+        connection_.Raise(code, message, "The statement failed");
     }
-    default:
-        convertError("a truth value");
+    sqlite3_reset(stmt_);
+    return sqlite3_changes(connection_.db_);
+}
+
+bool TDBStatement::Next()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(connection_.db_);
+        const std::string message = sqlite3_errmsg(connection_.db_);
+        sqlite3_reset(stmt_);
+        connection_.Raise(code, message, "Reading rows failed");
     }
+    sqlite3_reset(stmt_);
+    return false;
+}
+
+void TDBStatement::Reset() { sqlite3_reset(stmt_); }
+
+namespace {
+
+TColumnAt columnOf(sqlite3_stmt* St, int Column, const AnsiString& DataSource)
+{
+    return {St, Column, {}, DataSource, true};
+}
+
+}  // namespace
+
+bool TDBStatement::IsNull(int Column) const { return sqlite3_column_type(stmt_, Column) == SQLITE_NULL; }
+
+AnsiString TDBStatement::AsString(int Column) const
+{
+    return columnString(columnOf(stmt_, Column, connection_.DataSource()), sqlite3_column_type(stmt_, Column));
+}
+
+std::int32_t TDBStatement::AsInteger(int Column) const
+{
+    return columnInteger(columnOf(stmt_, Column, connection_.DataSource()), sqlite3_column_type(stmt_, Column));
+}
+
+TDateTime TDBStatement::AsDateTime(int Column) const
+{
+    return columnDateTime(columnOf(stmt_, Column, connection_.DataSource()), sqlite3_column_type(stmt_, Column));
+}
+
+bool TDBStatement::AsBoolean(int Column) const
+{
+    return columnBoolean(columnOf(stmt_, Column, connection_.DataSource()), sqlite3_column_type(stmt_, Column));
 }

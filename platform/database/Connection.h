@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -97,10 +98,17 @@ public:
     // not a database, or one that stays locked longer than the busy timeout.
     void Open();
     // Creates a new, empty database file; raises EDatabaseError when the file
-    // already exists or cannot be made. The connection stays open.
-    void CreateNew();
+    // already exists or cannot be made. The connection stays open. Schema
+    // (statements built by this layer from quoted names only) runs in the one
+    // transaction that writes the file's header: a new file gets its tables
+    // whole or none.
+    void CreateNew(const std::vector<std::string>& Schema = {});
     // Closes when open; closing twice is harmless.
     void Close();
+    // From now on each statement waits for a locked file on its own busy
+    // time-out: for a connection kept open after the shared wait it was
+    // opened in has ended.
+    void LeaveSharedBusyWait();
     bool Connected() const { return db_ != nullptr; }
 
     // Runs one statement of the Jet dialect. Returns the rows of a query (an
@@ -111,6 +119,8 @@ public:
 
     // Runs a schema statement built by this layer from quoted names only.
     void ExecuteSchema(const std::string& Sql);
+    // Runs such statements in one transaction: all or none.
+    void ExecuteSchemaInTransaction(const std::vector<std::string>& Statements);
 
     // Runs one statement of SQLite's own dialect with its "?" parameters bound to Params
     // exactly (type and bytes); for names the caller has quoted. Returns the number of
@@ -128,6 +138,7 @@ public:
     [[noreturn]] void Raise(int ResultCode, const std::string& Message, std::string_view Context) const;
 
 private:
+    friend class TDBStatement;
     // The target given by SetTarget, else the one parsed from ConnectionString.
     TDBConnectionParams target() const;
     void openFile(int Flags);
@@ -183,7 +194,6 @@ public:
 
 private:
     int columnType() const;
-    [[noreturn]] void convertError(std::string_view Wanted) const;
     TDBRecordset* owner_;
     int column_;
     AnsiString name_;
@@ -216,4 +226,43 @@ private:
     std::vector<TDBField> fields_;
     std::size_t lastField_ = 0;
     bool eof_ = true;
+};
+
+// A statement prepared once on an open connection and run again and again
+// with new values: SQLite's own dialect with ? parameters, bound by position
+// (from 1), values read by column position (from 0) with the conversions of
+// TDBField. It belongs to its connection, which must stay open while it lives.
+class TDBStatement {
+public:
+    // Raises EDatabaseError when the connection is closed or refuses Sql.
+    TDBStatement(TDBConnection& Connection, std::string_view Sql);
+    ~TDBStatement();
+    TDBStatement(const TDBStatement&) = delete;
+    TDBStatement& operator=(const TDBStatement&) = delete;
+
+    // Code page 932 text, stored as the connection stores a text literal.
+    void BindText(int Index, std::string_view Value);
+    void BindInteger(int Index, std::int64_t Value);
+    // Text as it is (a date-time in SQLite's form).
+    void BindPlainText(int Index, std::string_view Value);
+
+    // Runs a statement that gives no rows; answers the rows it changed and
+    // is ready for new values. Raises EDatabaseError when it fails.
+    int Execute();
+    // Steps a query to its next row; false after the last (then it is ready
+    // to run again). Raises EDatabaseError when reading fails.
+    bool Next();
+    // Ends a query before its last row, ready to run again.
+    void Reset();
+
+    // The values of the current row, as TDBField converts them.
+    bool IsNull(int Column) const;
+    AnsiString AsString(int Column) const;
+    std::int32_t AsInteger(int Column) const;
+    TDateTime AsDateTime(int Column) const;
+    bool AsBoolean(int Column) const;
+
+private:
+    TDBConnection& connection_;
+    sqlite3_stmt* stmt_ = nullptr;
 };

@@ -1,9 +1,15 @@
-// Converts an EUC-JP file to Shift-JIS the way a small tool does, for the
-// comparison with the iconv program (scripts/bench.sh): it reads the file in
-// pieces into one buffer, converts each into a second one and writes that,
-// so that a large file costs no more memory than a small one.
-//   pemvik_net_bench_EucJpFile IN OUT      (OUT may be /dev/null)
+// Converts an EUC-JP file to Shift-JIS, for the comparison with the iconv
+// program (scripts/bench.sh), in either of two ways:
+//   pemvik_net_bench_EucJpFile IN OUT           (OUT may be /dev/null)
+//       the way a small tool does: it reads the file in pieces into one
+//       buffer, converts each into a second one and writes that, so that a
+//       large file costs no more memory than a small one;
+//   pemvik_net_bench_EucJpFile --whole IN OUT
+//       the way the program converts a body: the whole file read into one
+//       buffer made room for at its length (as the client makes room for a
+//       body), converted at once into a new text (ConvertEucJp), written.
 // On an error it says so on stderr and exits with 1.
+#include "net/BulkBuffer.h"
 #include "net/EucJp.h"
 
 #include <cerrno>
@@ -11,6 +17,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,12 +49,42 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+int whole(const char* In, const char* Out)
+{
+    const int in = ::open(In, O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (in < 0 || ::fstat(in, &info) != 0)
+        return fail("cannot open", In);
+    AnsiString body;
+    ReserveBulk(body, static_cast<std::size_t>(info.st_size));
+    body.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t have = 0;
+    while (have < body.size()) {
+        const ssize_t got = ::read(in, body.data() + have, body.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return fail("cannot read", In);
+        have += static_cast<std::size_t>(got);
+    }
+    ::close(in);
+    const AnsiString text = ConvertEucJp(body);
+    const int out = ::open(Out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0)
+        return fail("cannot create", Out);
+    if (!writeAll(out, text.data(), text.size()) || ::close(out) != 0)
+        return fail("cannot write", Out);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--whole") == 0)
+        return whole(argv[2], argv[3]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s IN OUT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--whole] IN OUT\n", argv[0]);
         return 1;
     }
     const int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,29 @@ void Fill(const TBlock& Block, std::size_t Size)
 bool Intact(const TBlock& Block, std::size_t Size)
 {
     return std::all_of(Block.at, Block.at + Size, [&](unsigned char c) { return c == Block.mark; });
+}
+
+// True when the mapping that holds Address is advised to use huge pages
+// (the "hg" flag of its entry in /proc/self/smaps).
+bool AdvisedHuge(const void* Address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(Address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> from >> dash >> to && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            inside = from <= at && at < to;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line.find(" hg") != std::string::npos;
+    }
+    return false;
 }
 
 }  // namespace
@@ -79,6 +105,38 @@ TEST(BlockPool, EmptyChunksGoBack)
     for (void* b : blocks)
         FreeBlock(b, size);
     EXPECT_EQ(BlockPoolChunks(), before + 1);
+}
+
+// A few short lists page as usual; a list that grows past a few MiB gets
+// chunks advised to use huge pages.
+TEST(BlockPool, HugePagesOnlyForALargePool)
+{
+    void* probe = AllocateBlock(64);
+    const bool pooled = BlockPoolChunks() > 0;
+    FreeBlock(probe, 64);
+    if (!pooled)
+        GTEST_SKIP() << "blocks come from the global operator new in this build";
+    // Sizes no other test here uses: a size keeps its last chunk as it was advised.
+    constexpr std::size_t small = 208, other = 240, large = 464;
+    std::vector<void*> shortList, otherList, longList;
+    for (int i = 0; i < 500; ++i) {
+        shortList.push_back(AllocateBlock(small));
+        otherList.push_back(AllocateBlock(other));
+    }
+    EXPECT_FALSE(AdvisedHuge(shortList.front()));
+    EXPECT_FALSE(AdvisedHuge(otherList.back()));
+    for (int i = 0; i < 40000; ++i)  // about 18 MB
+        longList.push_back(AllocateBlock(large));
+    EXPECT_FALSE(AdvisedHuge(longList.front()));
+    EXPECT_TRUE(AdvisedHuge(longList.back()));
+    // Past the first 2 MiB of blocks, every block sits in a huge-page chunk.
+    int advised = 0, sampled = 0;
+    for (std::size_t i = 10000; i < longList.size(); i += 1000, ++sampled)
+        advised += AdvisedHuge(longList[i]);
+    EXPECT_EQ(advised, sampled);
+    for (std::vector<void*>* list : {&shortList, &otherList, &longList})
+        for (void* b : *list)
+            FreeBlock(b, list == &shortList ? small : list == &otherList ? other : large);
 }
 
 // Threads that take and give back blocks at once never get the same block.

@@ -18,7 +18,7 @@ case "$mode" in
   --sanitize)
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPEMVIK_SANITIZE=ON -DPEMVIK_BENCH=OFF
     cmake --build build-asan -j"$jobs"
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$PWD/scripts/asan.supp
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
     ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -288,10 +288,11 @@ TEST_F(Window, TheStripTakesRoomFromTheListNeverFromTheButtonsOrTheCount)
         TKeptListBar* bar = list->Kept()->Bar();
         ASSERT_TRUE(bar->Visible());
         ASSERT_EQ(bar->RowCount(), c.offline ? 1 : c.gone);
-        for (const QSize size : {QSize(496, 371), QSize(1000, 720)}) {
+        // The smallest size, the first-start size on a 1024x768 screen, and a large one.
+        for (const QSize size : {QSize(496, 371), QSize(586, 711), QSize(1000, 720)}) {
             // At the smallest size the region page's lower part lies below the split bar as
             // designed, strip or not: the station box is checked where it shows whole.
-            if (!c.boxed && size.height() < 720)
+            if (!c.boxed && size == QSize(496, 371))
                 continue;
             SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
             form->resize(size);

@@ -2,6 +2,7 @@
 // any bytes stores into exactly the named folder, an import file without
 // bounds is refused, and an export that fails says why and keeps the old file.
 
+#include "cmdline/tests/ProgramRun.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-std::ostream& operator<<(std::ostream& os, const Result& r)
-{
-    return os << "status " << r.Status << "\nstdout: " << r.Out << "\nstderr: " << r.Err;
-}
+using programrun::Result;
 
 bool oneLine(const Result& r) { return !r.Err.empty() && r.Err.find('\n') == r.Err.size() - 1; }
 
@@ -48,18 +41,8 @@ Result shell(const std::string& Line, const std::string& Language = "C.UTF-8")
     env.insert(QStringLiteral("P"), QStringLiteral(PEMVIK_PROGRAM));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(Line)});
-    Result r;
     // A read that waits on a pipe forever ends here as a failure.
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "the program did not end: " << Line;
-        return r;
-    }
-    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput().toStdString();
-    r.Err = p.readAllStandardError().toStdString();
-    return r;
+    return programrun::finish(p, 30000, Line);
 }
 
 // A shell word holding exactly Bytes.

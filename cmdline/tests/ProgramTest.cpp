@@ -3,6 +3,7 @@
 // export and import work without a window.
 
 #include "testsupport/DemoSite.h"
+#include "cmdline/tests/ProgramRun.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,7 @@
 
 namespace {
 
-struct Result {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-std::ostream& operator<<(std::ostream& os, const Result& r)
-{
-    return os << "status " << r.Status << "\nstdout: " << r.Out << "\nstderr: " << r.Err;
-}
+using programrun::Result;
 
 using Env = std::map<std::string, std::optional<std::string>>;
 
@@ -56,17 +49,7 @@ Result run(const std::vector<std::string>& Args, const Env& Changes = {})
     QProcess p;
     p.setProcessEnvironment(environment(Changes));
     p.start(QStringLiteral(PEMVIK_PROGRAM), arguments(Args));
-    Result r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "the program did not end";
-        return r;
-    }
-    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput().toStdString();
-    r.Err = p.readAllStandardError().toStdString();
-    return r;
+    return programrun::finish(p, 120000, arguments(Args).join(QLatin1Char(' ')).toStdString());
 }
 
 class Program : public ::testing::Test {

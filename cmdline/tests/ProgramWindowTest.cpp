@@ -2,6 +2,7 @@
 // start asks the open window to the front and ends, the command line still
 // runs beside the window, and a window that was killed blocks no start.
 
+#include "cmdline/tests/ProgramRun.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-std::ostream& operator<<(std::ostream& os, const Result& r)
-{
-    return os << "status " << r.Status << "\nstdout: " << r.Out << "\nstderr: " << r.Err;
-}
+using programrun::Result;
 
 class ProgramWindow : public ::testing::Test {
 protected:
@@ -76,19 +69,8 @@ protected:
         p.setProcessEnvironment(environment(Language));
         QStringList args{QStringLiteral("--data-dir"), QString::fromStdString(data())};
         p.start(QStringLiteral(PEMVIK_PROGRAM), args + Args);
-        Result r;
         // A second window would stay open: that is the failure.
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
-            r.Err = p.readAllStandardError().toStdString();
-            ADD_FAILURE() << "the program did not end";
-            return r;
-        }
-        r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = p.readAllStandardOutput().toStdString();
-        r.Err = p.readAllStandardError().toStdString();
-        return r;
+        return programrun::finish(p, 30000, Args.join(QLatin1Char(' ')).toStdString());
     }
 
     std::string path(const char* Name) const { return (dir_.path() / Name).string(); }

@@ -7,23 +7,6 @@ using namespace dbtest;
 
 namespace {
 
-// A record class with a date-time field and an automatic key field.
-class TStampItem : public TDBListItem {
-public:
-    const TDBListParamItems* Params() const override
-    {
-        static const TDBListParamItems params{
-            IntegerParam("Id", &TStampItem::Id, kkAuto),
-            StringParam("Code", &TStampItem::Code, kkKey1, 16),
-            DateTimeParam("Stamp", &TStampItem::Stamp, kkNone),
-        };
-        return &params;
-    }
-    std::int32_t Id = 0;
-    AnsiString Code;
-    TDateTime Stamp = 0;
-};
-
 TEST(DBListStatements, Texts)
 {
     const TDBListStatements areas = TDBTvLocalAreaItems().Statements();

@@ -9,33 +9,6 @@ using namespace dbtest;
 
 namespace {
 
-// A record class with a date-time field and an automatic key field.
-class TStampItem : public TDBListItem {
-public:
-    const TDBListParamItems* Params() const override
-    {
-        static const TDBListParamItems params{
-            IntegerParam("Id", &TStampItem::Id, kkAuto),
-            StringParam("Code", &TStampItem::Code, kkKey1, 16),
-            DateTimeParam("Stamp", &TStampItem::Stamp, kkNone),
-        };
-        return &params;
-    }
-    std::int32_t Id = 0;
-    AnsiString Code;
-    TDateTime Stamp = 0;
-    void Assign(TPersistent* Source) override
-    {
-        if (auto* s = dynamic_cast<TStampItem*>(Source)) {
-            Id = s->Id;
-            Code = s->Code;
-            Stamp = s->Stamp;
-            return;
-        }
-        TDBListItem::Assign(Source);
-    }
-};
-
 // A record class without any key field.
 class TNoKeyItem : public TDBListItem {
 public:

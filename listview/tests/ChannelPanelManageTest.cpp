@@ -14,6 +14,7 @@
 #include "testsupport/TestSupport.h"
 
 #include "ListViewTestSupport.h"
+#include "PanelFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,20 +38,8 @@ AnsiString sjis(const char* utf8)
     return Utf8ToCp932Lossy(utf8);
 }
 
-class ChannelPanel : public ::testing::Test {
+class ChannelPanel : public lvtest::PanelFixture {
 protected:
-    void SetUp() override
-    {
-        lvtest::ensureApplication();
-        DM = new TDM;
-    }
-    void TearDown() override
-    {
-        delete panel;
-        delete DM;
-        DM = nullptr;
-    }
-
     TDBTvBroadcastItems* channels() const { return DM->TvBroadcastItems(); }
 
     TDBTvBroadcastItem* store(int channelNo, const AnsiString& name, int mode = 0)
@@ -81,9 +70,6 @@ protected:
     std::string counts() const { return Cp932ToUtf8Lossy(panel->PanelCounts->Caption()); }
     QPoint rowCentre(int row, int x = 250) const { return QPoint(x, box()->ItemRect(row).center().y()); }
 
-    testsupport::TempDir dir;
-    testsupport::EnvValue xdg{"XDG_DATA_HOME", dir.str()};
-    TPanelDBListTvBroadcast* panel = nullptr;
     std::vector<AnsiString> deleted;
     std::vector<AnsiString> shown;
 };

@@ -9,6 +9,7 @@
 #include "listview/ListViewV.h"
 #include "listview/PanelDBListTvBroadcast.h"
 #include "ListViewTestSupport.h"
+#include "PanelFixture.h"
 #include "platform/core/CodePage.h"
 #include "testsupport/AtSpiReader.h"
 #include "testsupport/TestSupport.h"
@@ -24,20 +25,8 @@ using testsupport::AccessibleNode;
 
 namespace {
 
-class PanelScreen : public ::testing::Test {
+class PanelScreen : public lvtest::PanelFixture {
 protected:
-    void SetUp() override
-    {
-        lvtest::ensureApplication();
-        DM = new TDM;
-    }
-    void TearDown() override
-    {
-        delete panel;
-        delete DM;
-        DM = nullptr;
-    }
-
     void store(int ChannelNo, const char* Name, int Mode, const char* Area, const char* Genre)
     {
         TDBTvBroadcastItem record;
@@ -67,9 +56,6 @@ protected:
         return App.find([](const AccessibleNode& n) { return n.role == "table"; });
     }
 
-    testsupport::TempDir dir;
-    testsupport::EnvValue xdg{"XDG_DATA_HOME", dir.str()};
-    TPanelDBListTvBroadcast* panel = nullptr;
 };
 
 TEST_F(PanelScreen, TheStoredStationsReadAsATableOfTheDrawnTexts)

@@ -11,6 +11,7 @@
 #include "testsupport/TestSupport.h"
 
 #include "ListViewTestSupport.h"
+#include "PanelFixture.h"
 
 #include <QFontInfo>
 
@@ -28,20 +29,8 @@ AnsiString sjis(const char* utf8)
 }
 
 // A data module on a real database file in a private data folder, and the panel.
-class PanelTest : public ::testing::Test {
+class PanelTest : public lvtest::PanelFixture {
 protected:
-    void SetUp() override
-    {
-        lvtest::ensureApplication();
-        DM = new TDM;
-    }
-    void TearDown() override
-    {
-        delete panel;
-        delete DM;
-        DM = nullptr;
-    }
-
     TDBTvBroadcastItems* channels() const { return DM->TvBroadcastItems(); }
 
     TDBTvBroadcastItem* store(int channelNo, const AnsiString& name, int mode = 0, const AnsiString& area = "",
@@ -73,9 +62,6 @@ protected:
     int rows() const { return view()->Items->Count(); }
     TObject* data(int row) const { return view()->Items->Items(row)->Data; }
 
-    testsupport::TempDir dir;
-    testsupport::EnvValue xdg{"XDG_DATA_HOME", dir.str()};
-    TPanelDBListTvBroadcast* panel = nullptr;
 };
 
 TEST_F(PanelTest, StartShowsTheFourSizableColumnsAndOneRowPerStoredChannel)

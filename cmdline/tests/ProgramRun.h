@@ -1,0 +1,45 @@
+#pragma once
+// What the cmdline tests need to run the built program as a process and read
+// how it ended.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <ostream>
+#include <string>
+
+namespace programrun {
+
+struct Result {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Result& r)
+{
+    return os << "status " << r.Status << "\nstdout: " << r.Out << "\nstderr: " << r.Err;
+}
+
+// Waits up to TimeoutMs for the started process P and gives its status and
+// output. A process that does not end by then is killed and fails the test
+// with What: a run that hangs (a read waiting on a pipe, a window that stays
+// open) is the failure.
+inline Result finish(QProcess& P, int TimeoutMs, const std::string& What)
+{
+    Result r;
+    if (!P.waitForFinished(TimeoutMs)) {
+        P.kill();
+        P.waitForFinished();
+        r.Err = P.readAllStandardError().toStdString();
+        ADD_FAILURE() << "the program did not end: " << What;
+        return r;
+    }
+    r.Status = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    r.Out = P.readAllStandardOutput().toStdString();
+    r.Err = P.readAllStandardError().toStdString();
+    return r;
+}
+
+}  // namespace programrun

@@ -32,9 +32,9 @@ std::optional<EDatabaseError> openProblem(const TDBList& List)
 // file failed: the list is then empty and must not be changed. Rows whose
 // values do not convert are another matter: the program must not run on
 // with such a file as if the list were empty, so that error is raised.
-std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What)
+std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What, bool ForChanges)
 {
-    List.SyncDB = true;
+    List.SyncDB = ForChanges;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             if (List.Load())
@@ -68,7 +68,7 @@ std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What)
 
 }  // namespace
 
-TDM::TDM()
+TDM::TDM(bool ForChanges)
 {
     // A locked file must not hold the window back once per step: the steps
     // of the start share one busy time-out (or join one already running).
@@ -91,8 +91,8 @@ TDM::TDM()
     }
     tvBroadcastItems_->ShareConnection(connection_.get());
     tvLocalAreaItems_->ShareConnection(connection_.get());
-    std::optional<EDatabaseError> channels = prepareAndLoad(*tvBroadcastItems_, "channel list");
-    std::optional<EDatabaseError> areas = prepareAndLoad(*tvLocalAreaItems_, "area list");
+    std::optional<EDatabaseError> channels = prepareAndLoad(*tvBroadcastItems_, "channel list", ForChanges);
+    std::optional<EDatabaseError> areas = prepareAndLoad(*tvLocalAreaItems_, "area list", ForChanges);
     // The start's shared wait ends here; the connection stays.
     connection_->LeaveSharedBusyWait();
     if (channels)

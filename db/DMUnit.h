@@ -19,8 +19,10 @@ public:
     // all. A list that cannot be read (the file cannot be opened or made, is
     // locked, is no database) stays empty, refuses every change from then on,
     // and LoadError tells why; the file is left as it was. Stored values that
-    // do not convert raise EDatabaseError (task Read).
-    TDM();
+    // do not convert raise EDatabaseError (task Read). Without ForChanges
+    // the lists are only read (an export): they do not write changes to the
+    // file, and the channel list builds no key index for ticking.
+    explicit TDM(bool ForChanges = true);
     // Destroys the area list, then the channel list, then their connection.
     ~TDM() override;
 

@@ -87,7 +87,7 @@ int RunExport(TExportFormat Format, const std::string& File)
             return fail(TExchangeFault::DatabaseTooLong, database, {});
         struct stat st {};
         if (::lstat(database.c_str(), &st) == 0) {
-            dm.emplace();
+            dm.emplace(false);
             if (dm->LoadError())
                 return fail(TExchangeFault::ReadStored, {}, dm->LoadError()->what());
             stations = CollectStations(*dm->TvBroadcastItems(), *dm->TvLocalAreaItems());

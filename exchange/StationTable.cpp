@@ -11,10 +11,10 @@ std::vector<TStationEntry> CollectStations(const TDBTvBroadcastItems& Stations, 
 {
     // One pass over the areas instead of a search per station: lists of many
     // thousand stations are exported too.
-    std::unordered_map<std::string_view, const AnsiString*> regionNames;
+    std::unordered_map<std::string_view, std::string_view> regionNames;
     for (int i = 0; i < Areas.Count(); ++i) {
         const TDBTvLocalAreaItem* area = Areas.Items(i);
-        regionNames.try_emplace(area->AreaStr, &area->Name);
+        regionNames.try_emplace(area->AreaStr, area->Name);
     }
     std::vector<TStationEntry> out;
     out.reserve(static_cast<std::size_t>(Stations.Count()));
@@ -23,7 +23,7 @@ std::vector<TStationEntry> CollectStations(const TDBTvBroadcastItems& Stations, 
         entry.Station = Stations.Items(i);
         const auto found = regionNames.find(entry.Station->AreaStr);
         if (found != regionNames.end())
-            entry.RegionName = *found->second;
+            entry.RegionName = found->second;
         out.push_back(std::move(entry));
     }
     return out;

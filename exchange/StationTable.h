@@ -14,7 +14,7 @@ class TDBTvLocalAreaItems;
 
 struct TStationEntry {
     const TDBTvBroadcastItem* Station = nullptr;
-    AnsiString RegionName;  // code page 932; empty when the region is not stored
+    std::string_view RegionName;  // code page 932, in the area's record; empty when the region is not stored
 };
 
 // Every stored station in list order, with the name of the first stored area

@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 #include <charconv>
-#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -54,7 +54,11 @@ public:
 
 private:
     static constexpr std::size_t MaxKept = 4096;
-    std::map<std::string, TExportText, std::less<>> texts_;
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view Text) const { return std::hash<std::string_view>()(Text); }
+    };
+    std::unordered_map<std::string, TExportText, THash, std::equal_to<>> texts_;
     TExportText last_;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -140,7 +141,8 @@ private:
 
     void read(iconv_t ToUtf8, iconv_t FromUtf8)
     {
-        std::vector<unsigned> seen;
+        // Each character read with the bytes it was read from.
+        std::vector<std::pair<unsigned, std::uint16_t>> seen;
         const auto take = [&](std::string_view Bytes, std::uint16_t& Slot) {
             int fault = 0;
             const auto utf8 = convert(ToUtf8, Bytes, fault);
@@ -149,7 +151,7 @@ private:
             const long u = oneCharacter(*utf8);
             if (u >= 0) {
                 Slot = static_cast<std::uint16_t>(u);
-                seen.push_back(static_cast<unsigned>(u));
+                seen.emplace_back(static_cast<unsigned>(u), OneByte | static_cast<unsigned char>(Bytes[0]));
             }
             return 0;
         };
@@ -159,9 +161,8 @@ private:
             if (take(std::string_view(&byte, 1), single_[b]) == EINVAL)
                 single_[b] = Lead;
         }
-        // Each lead byte with every trail byte in one run of the converter,
-        // and every character read so back in one: a call per pair costs
-        // more than all the rest of the start of a list.
+        // Each lead byte with every trail byte in one run of the converter:
+        // a call per pair costs more than all the rest of the start of a list.
         TUnits pairs;
         std::vector<unsigned> slots;
         for (unsigned lead = 0; lead < 0x100; ++lead) {
@@ -182,26 +183,36 @@ private:
             const long u = pairs.Done[i] ? oneCharacter(pairs.Result(i)) : -1;
             if (u > 0) {
                 pairs_[slots[i]] = static_cast<std::uint16_t>(u);
-                seen.push_back(static_cast<unsigned>(u));
+                seen.emplace_back(static_cast<unsigned>(u), static_cast<std::uint16_t>(slots[i]));
             }
         }
-        // The way back as the converter writes it: some characters have two
-        // forms in code page 932 and only one of them comes back.
+        // The way back: a character read from one code only goes back to it;
+        // for one with two forms in code page 932 the converter tells which
+        // of them it writes.
         std::sort(seen.begin(), seen.end());
-        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        std::vector<unsigned> twoForms;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const unsigned u = seen[i].first;
+            if ((i > 0 && seen[i - 1].first == u) || (i + 1 < seen.size() && seen[i + 1].first == u)) {
+                if (twoForms.empty() || twoForms.back() != u)
+                    twoForms.push_back(u);
+            } else {
+                codes_[u] = seen[i].second;
+            }
+        }
         TUnits characters;
-        for (unsigned u : seen) {
+        for (unsigned u : twoForms) {
             std::string utf8;
             appendUtf8(u, utf8);
             characters.Add(utf8);
         }
         characters.Convert(FromUtf8, [this](unsigned char First) -> std::size_t { return single_[First] == Lead ? 2 : 1; });
-        for (std::size_t i = 0; i < seen.size(); ++i) {
+        for (std::size_t i = 0; i < twoForms.size(); ++i) {
             const std::string_view bytes = characters.Result(i);
             if (!characters.Done[i] || bytes.empty())
                 continue;
             const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-            codes_[seen[i]] = static_cast<std::uint16_t>(bytes.size() == 2 ? (b[0] << 8) | b[1] : OneByte | b[0]);
+            codes_[twoForms[i]] = static_cast<std::uint16_t>(bytes.size() == 2 ? (b[0] << 8) | b[1] : OneByte | b[0]);
         }
     }
 
@@ -231,7 +242,7 @@ private:
             const std::size_t count = Ends.size();
             Done.assign(count, false);
             OutEnds.assign(count, 0);
-            std::string written(In.size() * 4 + 16, '\0');
+            std::string written(In.size() * 2 + 16, '\0');  // at most three bytes for two, two for one
             std::size_t next = 0;  // the first unit not done
             while (next < count) {
                 const std::size_t start = next == 0 ? 0 : Ends[next - 1];

@@ -24,6 +24,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -110,26 +111,40 @@ void TFrameConfigArea::buildForm()
     PCtrl->SetActivePage(TSRead);
 }
 
-int TFrameConfigArea::regionColumnNeed() const
+int TFrameConfigArea::regionColumnNeed(int Enough) const
 {
-    const QFontMetrics metrics(ChkLbox->font());
-    int text = 0;
-    for (int i = 0; i < ChkLbox->Count(); ++i)
-        text = std::max(text, metrics.horizontalAdvance(ChkLbox->Text(i)));
     const QListView* view = ChkLbox->ListWidget();
     const QStyle* style = view->style();
     // The box with its margins, the text's margins, the scroll bar, the frames.
-    return style->pixelMetric(QStyle::PM_IndicatorWidth) + 16 + text + style->pixelMetric(QStyle::PM_ScrollBarExtent) +
-           2 * view->frameWidth() + (GroupBox1->Width() - ChkLbox->Width());
+    const int room = style->pixelMetric(QStyle::PM_IndicatorWidth) + 16 + style->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                     2 * view->frameWidth() + (GroupBox1->Width() - ChkLbox->Width());
+    // The longest names first: measuring a name reads its characters from the
+    // font file, and once one is as wide as the column may grow the rest need
+    // not be read before they are shown.
+    std::vector<QString> names;
+    names.reserve(static_cast<std::size_t>(ChkLbox->Count()));
+    for (int i = 0; i < ChkLbox->Count(); ++i)
+        names.push_back(ChkLbox->Text(i));
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& A, const QString& B) { return A.size() > B.size(); });
+    const QFontMetrics metrics(ChkLbox->font());
+    int text = 0;
+    for (const QString& name : names) {
+        text = std::max(text, metrics.horizontalAdvance(name));
+        if (room + text >= Enough)
+            break;
+    }
+    return room + text;
 }
 
 void TFrameConfigArea::layoutColumns()
 {
     // At the window's default width the column keeps its designed width; it
-    // takes half of every pixel beyond, until the longest name fits.
+    // takes half of every pixel beyond, until the longest name fits, and never
+    // more than half the page.
     const int extra = std::max(0, window()->width() - DefaultClientWidth);
-    const int want = std::clamp(regionColumnNeed(), RegionColumnWidth, std::max(RegionColumnWidth, TSList->Width() / 2));
-    const int column = std::min(RegionColumnWidth + extra / 2, want);
+    const int most = std::min(RegionColumnWidth + extra / 2, std::max(RegionColumnWidth, TSList->Width() / 2));
+    const int column = std::max(RegionColumnWidth, std::min(regionColumnNeed(most), most));
     if (GroupBox1->Width() == column && GBoxCh->Left() == column + 3)
         return;
     GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(), column, GroupBox1->Height());

@@ -24,6 +24,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,6 +34,16 @@ namespace {
 // area (the window is 504 wide, frame included) at which it has it.
 constexpr int RegionColumnWidth = 97;
 constexpr int DefaultClientWidth = 504 - 2 * TForm::FrameWidth;
+
+// The areas that have stored channels, in one pass over the channels: a
+// search per region would read every channel once for each region.
+std::unordered_set<std::string_view> areasWithChannels(const TDBTvBroadcastItems& Channels)
+{
+    std::unordered_set<std::string_view> areas;
+    for (int i = 0; i < Channels.Count(); ++i)
+        areas.insert(Channels.Items(i)->AreaStr);
+    return areas;
+}
 
 }  // namespace
 
@@ -201,11 +213,11 @@ void TFrameConfigArea::FillList()
     ChkLbox->BeginUpdate();
     ChkLbox->Clear();
     TDBTvLocalAreaItems* areas = DM->TvLocalAreaItems();
-    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
+    const auto stored = areasWithChannels(*DM->TvBroadcastItems());
     for (int i = 0; i < areas->Count(); ++i) {
         TDBTvLocalAreaItem* area = areas->Items(i);
         ChkLbox->AddObject(area->Name, area);
-        if (channels->IndexOfAreaStr(area->AreaStr) != -1)
+        if (stored.count(area->AreaStr) > 0)
             ChkLbox->SetChecked(i, true);
     }
     ChkLbox->EndUpdate();
@@ -253,10 +265,10 @@ void TFrameConfigArea::selectStartRegion()
 
 void TFrameConfigArea::UpdateChecks()
 {
-    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
+    const auto stored = areasWithChannels(*DM->TvBroadcastItems());
     for (int i = 0; i < ChkLbox->Count(); ++i) {
         auto* area = static_cast<TDBTvLocalAreaItem*>(ChkLbox->Objects(i));
-        ChkLbox->SetChecked(i, area && channels->IndexOfAreaStr(area->AreaStr) != -1);
+        ChkLbox->SetChecked(i, area && stored.count(area->AreaStr) > 0);
     }
 }
 

@@ -199,11 +199,12 @@ void TSingleWindow::answer()
             return;  // none waiting
         }
         // One line from the caller, then this side hangs up.
+        // The connection lives as long as its notifier, a child of this object.
         auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+        connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
         auto line = std::make_shared<std::string>();
-        const auto hangUp = [fd, notifier] {
+        const auto hangUp = [notifier] {
             notifier->setEnabled(false);
-            ::close(fd);
             notifier->deleteLater();
         };
         connect(notifier, &QSocketNotifier::activated, this, [this, fd, line, hangUp] {

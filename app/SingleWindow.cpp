@@ -70,7 +70,8 @@ bool askHolder(const std::string& Path, const QElapsedTimer& Asking, bool& Conne
     sockaddr_un address;
     if (!socketAddress(Path, address))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Never blocks: a holder too busy to take the call is asked again.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -89,7 +90,7 @@ bool askHolder(const std::string& Path, const QElapsedTimer& Asking, bool& Conne
                 break;
             char buffer[64];
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
                 continue;
             if (n <= 0)
                 break;

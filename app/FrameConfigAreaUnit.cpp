@@ -24,6 +24,9 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,16 @@ namespace {
 // area (the window is 504 wide, frame included) at which it has it.
 constexpr int RegionColumnWidth = 97;
 constexpr int DefaultClientWidth = 504 - 2 * TForm::FrameWidth;
+
+// The areas that have stored channels, in one pass over the channels: a
+// search per region would read every channel once for each region.
+std::unordered_set<std::string_view> areasWithChannels(const TDBTvBroadcastItems& Channels)
+{
+    std::unordered_set<std::string_view> areas;
+    for (int i = 0; i < Channels.Count(); ++i)
+        areas.insert(Channels.Items(i)->AreaStr);
+    return areas;
+}
 
 }  // namespace
 
@@ -110,26 +123,40 @@ void TFrameConfigArea::buildForm()
     PCtrl->SetActivePage(TSRead);
 }
 
-int TFrameConfigArea::regionColumnNeed() const
+int TFrameConfigArea::regionColumnNeed(int Enough) const
 {
-    const QFontMetrics metrics(ChkLbox->font());
-    int text = 0;
-    for (int i = 0; i < ChkLbox->Count(); ++i)
-        text = std::max(text, metrics.horizontalAdvance(ChkLbox->Text(i)));
     const QListView* view = ChkLbox->ListWidget();
     const QStyle* style = view->style();
     // The box with its margins, the text's margins, the scroll bar, the frames.
-    return style->pixelMetric(QStyle::PM_IndicatorWidth) + 16 + text + style->pixelMetric(QStyle::PM_ScrollBarExtent) +
-           2 * view->frameWidth() + (GroupBox1->Width() - ChkLbox->Width());
+    const int room = style->pixelMetric(QStyle::PM_IndicatorWidth) + 16 + style->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                     2 * view->frameWidth() + (GroupBox1->Width() - ChkLbox->Width());
+    // The longest names first: measuring a name reads its characters from the
+    // font file, and once one is as wide as the column may grow the rest need
+    // not be read before they are shown.
+    std::vector<QString> names;
+    names.reserve(static_cast<std::size_t>(ChkLbox->Count()));
+    for (int i = 0; i < ChkLbox->Count(); ++i)
+        names.push_back(ChkLbox->Text(i));
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& A, const QString& B) { return A.size() > B.size(); });
+    const QFontMetrics metrics(ChkLbox->font());
+    int text = 0;
+    for (const QString& name : names) {
+        text = std::max(text, metrics.horizontalAdvance(name));
+        if (room + text >= Enough)
+            break;
+    }
+    return room + text;
 }
 
 void TFrameConfigArea::layoutColumns()
 {
     // At the window's default width the column keeps its designed width; it
-    // takes half of every pixel beyond, until the longest name fits.
+    // takes half of every pixel beyond, until the longest name fits, and never
+    // more than half the page.
     const int extra = std::max(0, window()->width() - DefaultClientWidth);
-    const int want = std::clamp(regionColumnNeed(), RegionColumnWidth, std::max(RegionColumnWidth, TSList->Width() / 2));
-    const int column = std::min(RegionColumnWidth + extra / 2, want);
+    const int most = std::min(RegionColumnWidth + extra / 2, std::max(RegionColumnWidth, TSList->Width() / 2));
+    const int column = std::max(RegionColumnWidth, std::min(regionColumnNeed(most), most));
     if (GroupBox1->Width() == column && GBoxCh->Left() == column + 3)
         return;
     GroupBox1->SetBounds(GroupBox1->Left(), GroupBox1->Top(), column, GroupBox1->Height());
@@ -186,11 +213,11 @@ void TFrameConfigArea::FillList()
     ChkLbox->BeginUpdate();
     ChkLbox->Clear();
     TDBTvLocalAreaItems* areas = DM->TvLocalAreaItems();
-    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
+    const auto stored = areasWithChannels(*DM->TvBroadcastItems());
     for (int i = 0; i < areas->Count(); ++i) {
         TDBTvLocalAreaItem* area = areas->Items(i);
         ChkLbox->AddObject(area->Name, area);
-        if (channels->IndexOfAreaStr(area->AreaStr) != -1)
+        if (stored.count(area->AreaStr) > 0)
             ChkLbox->SetChecked(i, true);
     }
     ChkLbox->EndUpdate();
@@ -238,10 +265,10 @@ void TFrameConfigArea::selectStartRegion()
 
 void TFrameConfigArea::UpdateChecks()
 {
-    TDBTvBroadcastItems* channels = DM->TvBroadcastItems();
+    const auto stored = areasWithChannels(*DM->TvBroadcastItems());
     for (int i = 0; i < ChkLbox->Count(); ++i) {
         auto* area = static_cast<TDBTvLocalAreaItem*>(ChkLbox->Objects(i));
-        ChkLbox->SetChecked(i, area && channels->IndexOfAreaStr(area->AreaStr) != -1);
+        ChkLbox->SetChecked(i, area && stored.count(area->AreaStr) > 0);
     }
 }
 

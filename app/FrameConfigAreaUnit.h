@@ -64,7 +64,10 @@ private:
     void ShowStations();
     // The region column grows with the window, up to its longest name.
     void layoutColumns();
-    int regionColumnNeed() const;
+    // The width the region column needs to show every name whole. Names stop
+    // being measured once one needs Enough or more: the answer is then at
+    // least Enough, not the exact need.
+    int regionColumnNeed(int Enough) const;
     void GetComplete(TObject* Sender);
     void GetError(TObject* Sender);
     void ChkLboxClick(TObject* Sender);

@@ -10,7 +10,7 @@
 
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 
 class TSingleWindow : public QObject {
@@ -46,12 +46,16 @@ public:
 
     // The name of the local socket for Folder (one per user and folder).
     static QString ServerName(const AnsiString& Folder);
+    // Where that socket lies: in the folder for temporary files.
+    static std::string SocketPath(const AnsiString& Folder);
 
 private:
     void answer();
     AnsiString folder_;
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;  // a child of this object
+    int serverFd_ = -1;
+    std::string socketPath_;
+    QSocketNotifier* server_ = nullptr;  // a child of this object
     QWidget* window_ = nullptr;
     int requests_ = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -111,24 +113,43 @@ std::string TKeptLists::StationsKey(TBroadcastKind Kind, std::string_view AreaCo
     return key;
 }
 
-void TKeptLists::giveUp(std::string_view What)
+void TKeptLists::giveUp(std::string_view What, int Code)
 {
+    const std::string why = file_.LastError();
+    if (ours_ && !remade_ && (Code == SQLITE_CORRUPT || Code == SQLITE_NOTADB)) {
+        qWarning("Pemvik: the kept lists in %s are damaged (%.*s%s%s) and are made afresh", path_.c_str(),
+                 static_cast<int>(What.size()), What.data(), why.empty() ? "" : ": ", why.c_str());
+        remade_ = true;
+        remove();
+        return;
+    }
     if (!broken_) {
-        const std::string why = file_.LastError();
         qWarning("Pemvik: the kept lists in %s are not used (%.*s%s%s)", path_.c_str(),
                  static_cast<int>(What.size()), What.data(), why.empty() ? "" : ": ", why.c_str());
     }
     broken_ = true;
+    ours_ = false;
     file_.Close();
+}
+
+void TKeptLists::remove()
+{
+    file_.Close();
+    ours_ = false;
+    // Unlinks, so a link put in the file's place is removed, never followed.
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(path_ + suffix, ec);
 }
 
 void TKeptLists::rollBack()
 {
     // The reason first: the rollback would overwrite it.
     const std::string why = "cannot write: " + file_.LastError();
+    const int code = file_.LastErrorCode();
     exec("ROLLBACK;");
     file_.Close();
-    giveUp(why);
+    giveUp(why, code);
 }
 
 bool TKeptLists::exec(const char* Sql)
@@ -172,13 +193,14 @@ bool TKeptLists::open()
         giveUp("unknown layout");
         return false;
     }
-    // A cache can always be fetched again: it may lose its last writes to a
-    // power cut, but never its layout. So write-ahead logging with normal
-    // syncs, set first so that the switch to the log on a new file syncs its
-    // journal once; a commit then syncs nothing. The log is still copied back
-    // and removed at close: a log left beside the file would be read into
-    // whatever file takes its place after the cache is deleted.
-    exec("PRAGMA synchronous = NORMAL;");
+    ours_ = true;
+    // A cache can always be fetched again, so it never waits for the disk: a
+    // crash of the program loses nothing (write-ahead log), a power cut may
+    // lose or damage it, and a damaged one is made afresh (giveUp). The log
+    // is still copied back and removed at close: a log left beside the file
+    // would be read into whatever file takes its place after the cache is
+    // deleted.
+    exec("PRAGMA synchronous = OFF;");
     exec("PRAGMA journal_mode = WAL;");
     // The tables, the version and the id in one transaction: a file has all
     // or none. Closing the file rolls back what a failed step left.
@@ -187,7 +209,7 @@ bool TKeptLists::open()
                           (found != 0 || (exec(kSchema) && exec("PRAGMA user_version = 1;"))) &&
                           (id == kApplicationId || exec(kApplicationIdSql)) && exec("COMMIT;");
         if (!made) {
-            giveUp(found == 0 ? "cannot make the tables" : "cannot mark the file");
+            giveUp(found == 0 ? "cannot make the tables" : "cannot mark the file", file_.LastErrorCode());
             return false;
         }
     }
@@ -220,7 +242,7 @@ bool TKeptLists::keep(std::string_view Key, const char* DropSql, const char* Ins
     if (!open())
         return false;
     if (!exec("BEGIN IMMEDIATE;")) {
-        giveUp("cannot write");
+        giveUp("cannot write", file_.LastErrorCode());
         return false;
     }
     bool ok = true;
@@ -295,7 +317,10 @@ bool TKeptLists::fetchedAt(std::string_view Key, TDateTime& At)
     if (!q)
         return false;
     q.BindText(1, Key);
-    if (q.Step() != TSqliteStatement::TStep::Row)
+    const TSqliteStatement::TStep step = q.Step();
+    if (step == TSqliteStatement::TStep::Failed)
+        giveUp("cannot read", file_.LastErrorCode());
+    if (step != TSqliteStatement::TStep::Row)
         return false;
     At = q.ColumnReal(0);
     return true;
@@ -308,7 +333,7 @@ bool TKeptLists::ReadAreas(TDBTvLocalAreaItems& Into, TDateTime& FetchedAt)
         return false;
     TSqliteStatement q(file_, "SELECT name, area_str FROM kept_area WHERE key = ?1 ORDER BY pos;");
     if (!q) {
-        giveUp("cannot read");
+        giveUp("cannot read", file_.LastErrorCode());
         return false;
     }
     q.BindText(1, kAreasKey);
@@ -320,7 +345,7 @@ bool TKeptLists::ReadAreas(TDBTvLocalAreaItems& Into, TDateTime& FetchedAt)
     }
     if (step != TSqliteStatement::TStep::Done) {
         Into.Clear();
-        giveUp("cannot read");
+        giveUp("cannot read", file_.LastErrorCode());
         return false;
     }
     return true;
@@ -335,7 +360,7 @@ bool TKeptLists::ReadStations(std::string_view Key, TDBTvBroadcastItems& Into, T
                        "SELECT name, channel_no, channel_ex, page_no, mode_int, area_str, extension_index,"
                        " extend_time, index_no, genre, flags FROM kept_station WHERE key = ?1 ORDER BY pos;");
     if (!q) {
-        giveUp("cannot read");
+        giveUp("cannot read", file_.LastErrorCode());
         return false;
     }
     q.BindText(1, Key);
@@ -356,7 +381,7 @@ bool TKeptLists::ReadStations(std::string_view Key, TDBTvBroadcastItems& Into, T
     }
     if (step != TSqliteStatement::TStep::Done) {
         Into.Clear();
-        giveUp("cannot read");
+        giveUp("cannot read", file_.LastErrorCode());
         return false;
     }
     return true;

@@ -5,7 +5,10 @@
 // listing site cannot be reached. The copies live in an SQLite file of their
 // own in the cache folder; the stored lists' database is never touched. A cache
 // that cannot be read or written is left alone: the calls answer false, one
-// warning goes to the log, and nothing else happens.
+// warning goes to the log, and nothing else happens. The one exception is a
+// file of the program's own that SQLite finds damaged (the cache never waits
+// for the disk, so a power cut can leave it so): it is removed and made
+// afresh once.
 
 #include "db/BroadcastKind.h"
 #include "platform/core/AnsiStrings.h"
@@ -59,7 +62,10 @@ private:
     // take the key as ?1, InsertSql the row's place as ?2; BindRow binds the rest.
     bool keep(std::string_view Key, const char* DropSql, const char* InsertSql, int Rows,
               const std::function<void(TSqliteStatement&, int)>& BindRow, TDateTime FetchedAt);
-    void giveUp(std::string_view What);
+    // Stops using the file, unless Code says the program's own file is
+    // damaged: that one is removed so that the next call makes it afresh.
+    void giveUp(std::string_view What, int Code = 0);
+    void remove();
     bool exec(const char* Sql);
     bool fetchedAt(std::string_view Key, TDateTime& At);
     void rollBack();
@@ -67,4 +73,7 @@ private:
     std::string path_;
     TSqliteFile file_;
     bool broken_ = false;
+    // The open file carries the program's mark; and it was made afresh once.
+    bool ours_ = false;
+    bool remade_ = false;
 };

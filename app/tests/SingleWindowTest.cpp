@@ -8,6 +8,8 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
+
 using namespace apptest;
 
 namespace {
@@ -35,6 +37,24 @@ TEST_F(SingleWindow, ALaterStartBringsTheWindowForward)
     EXPECT_EQ(single.Requests(), 1);
     EXPECT_FALSE(window->isMinimized());
     PUMP_UNTIL(window->isActiveWindow());
+}
+
+// Only this user may ask the window anything; the socket goes with the holder.
+TEST_F(SingleWindow, TheSocketIsTheUsersAlone)
+{
+    std::string path;
+    {
+        TSingleWindow single(GetDataFolder());
+        ASSERT_EQ(single.Claim(), TSingleWindow::TClaim::First);
+        ASSERT_TRUE(single.Listen());
+        path = TSingleWindow::SocketPath(GetDataFolder());
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & (S_IRWXG | S_IRWXO), 0u);
+    }
+    struct stat gone {};
+    EXPECT_NE(::stat(path.c_str(), &gone), 0);
 }
 
 // Another folder is another window: nothing is asked of this one.

@@ -39,6 +39,8 @@ bool TSqliteFile::Execute(const char* Sql) { return sqlite3_exec(db_, Sql, nullp
 
 std::string TSqliteFile::LastError() const { return db_ ? sqlite3_errmsg(db_) : openError_; }
 
+int TSqliteFile::LastErrorCode() const { return db_ ? sqlite3_errcode(db_) & 0xff : 0; }
+
 // ---- TSqliteStatement
 
 TSqliteStatement::TSqliteStatement(TSqliteFile& File, const char* Sql)

@@ -41,6 +41,9 @@ public:
     // SQLite's message for the last failure on this file (also of a failed
     // Open); empty once closed.
     std::string LastError() const;
+    // SQLite's primary result code of the last failure (SQLITE_CORRUPT, ...);
+    // 0 once closed.
+    int LastErrorCode() const;
 
 private:
     friend class TSqliteStatement;

@@ -98,7 +98,7 @@ void KeepAndRead_BareSqlite(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open_v2(freshFile(dir).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                     "PRAGMA synchronous = OFF; PRAGMA journal_mode = WAL;"
                      "CREATE TABLE kept_list(key TEXT PRIMARY KEY, fetched_at REAL NOT NULL);"
                      "CREATE TABLE kept_station(key TEXT NOT NULL, pos INTEGER NOT NULL, name BLOB,"
                      " channel_no INTEGER, channel_ex INTEGER, page_no INTEGER, mode_int INTEGER, area_str BLOB,"

@@ -253,6 +253,38 @@ TEST(KeptLists, AnEarlierCopyWithoutTheMarkIsStillUsed)
     expectSameStations(stations, back);
 }
 
+// The cache never waits for the disk, so a power cut can damage it: a file
+// of the program's own that SQLite finds damaged gives nothing back once and
+// is then made afresh, instead of staying unused for good.
+TEST(KeptLists, ADamagedCacheOfOursIsMadeAfresh)
+{
+    TempDir dir;
+    const auto path = dir.path() / "KeptLists.sqlite";
+    const std::string key = TKeptLists::StationsKey(TBroadcastKind::Bs);
+    TDBTvBroadcastItems old, fresh, back;
+    fillStations(old, 30, 1);
+    fillStations(fresh, 4, 1);
+    ASSERT_TRUE(TKeptLists(path.string()).KeepStations(key, old, 1.0));
+    // Every page but the first (the file's header, with its mark) overwritten.
+    std::string bytes = testsupport::readFile(path);
+    ASSERT_GT(bytes.size(), 4096u);
+    for (std::size_t i = 4096; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 31 % 253);
+    testsupport::writeFile(path, bytes);
+
+    TKeptLists kept(path.string());
+    TDateTime at = 0;
+    EXPECT_FALSE(kept.ReadStations(key, back, at));
+    EXPECT_EQ(back.Count(), 0);
+    ASSERT_TRUE(kept.KeepStations(key, fresh, 2.0));
+    ASSERT_TRUE(kept.ReadStations(key, back, at));
+    EXPECT_EQ(at, 2.0);
+    expectSameStations(fresh, back);
+    TKeptLists again(path.string());
+    ASSERT_TRUE(again.ReadStations(key, back, at));
+    expectSameStations(fresh, back);
+}
+
 // A write that fails halfway leaves the old copy whole.
 TEST(KeptLists, AFailedWriteKeepsTheOldCopy)
 {

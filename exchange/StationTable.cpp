@@ -4,6 +4,7 @@
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/Cp932Table.h"
 
 
 TRegionNames::TRegionNames(const TDBTvLocalAreaItems& Areas)
@@ -46,6 +47,10 @@ TExportText ExportText(std::string_view Bytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii)
         return {std::string(Bytes), true};
+    // One pass when the code page table holds every character both ways.
+    bool exact = false;
+    if (auto utf8 = Cp932TableToUtf8Exact(Bytes, exact))
+        return {std::move(*utf8), exact};
     if (auto utf8 = Cp932ToUtf8(Bytes)) {
         // Some characters have two code page 932 forms; only one comes back.
         const auto back = Utf8ToCp932(*utf8);

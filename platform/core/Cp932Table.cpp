@@ -27,24 +27,34 @@ public:
                 iconv_close(cd);
     }
 
-    bool ToUtf8(std::string_view Text, std::string& Out) const
+    // With Exact, also whether each character goes back to the bytes it was
+    // read from; false when a character's way back is not in the table.
+    bool ToUtf8(std::string_view Text, std::string& Out, bool* Exact = nullptr) const
     {
         Out.reserve(Text.size() * 3 / 2 + 8);
         const auto* p = reinterpret_cast<const unsigned char*>(Text.data());
         const auto* end = p + Text.size();
         while (p < end) {
             std::uint16_t u = single_[*p];
+            std::uint16_t code = 0;
             if (u == Lead) {
                 if (end - p < 2)
                     return false;
-                u = pairs_[(p[0] << 8) | p[1]];
+                code = static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+                u = pairs_[code];
                 if (u == 0)
                     return false;
                 p += 2;
             } else if (u == None) {
                 return false;
             } else {
+                code = OneByte | *p;
                 ++p;
+            }
+            if (Exact) {
+                if (codes_[u] == 0)
+                    return false;
+                *Exact = *Exact && codes_[u] == code;
             }
             appendUtf8(u, Out);
         }
@@ -293,6 +303,15 @@ std::optional<std::string> Cp932TableToUtf8(std::string_view Text)
 {
     std::string out;
     if (!table().ToUtf8(Text, out))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> Cp932TableToUtf8Exact(std::string_view Text, bool& Exact)
+{
+    std::string out;
+    Exact = true;
+    if (!table().ToUtf8(Text, out, &Exact))
         return std::nullopt;
     return out;
 }

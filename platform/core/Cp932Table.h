@@ -12,5 +12,9 @@
 // one is not (invalid or cut off bytes too): the caller then converts the
 // general way, which gives the very same result for what the table holds.
 std::optional<std::string> Cp932TableToUtf8(std::string_view Text);
+// The same, and in Exact whether the converter gives the very bytes of Text
+// back for that UTF-8 (some characters have two forms in code page 932);
+// nullopt also when the table cannot tell.
+std::optional<std::string> Cp932TableToUtf8Exact(std::string_view Text, bool& Exact);
 // Code page 932 for UTF-8 Text under the same rule.
 std::optional<AnsiString> Cp932TableFromUtf8(std::string_view Text);

@@ -49,6 +49,11 @@ TEST(Cp932Table, EveryCodeConvertsAsTheSystemConverterDoes)
                 continue;
             ++valid;
             tabled += Cp932TableToUtf8(text) && Cp932TableFromUtf8(*utf8);
+            bool exact = false;
+            if (const auto once = Cp932TableToUtf8Exact(text, exact)) {
+                ASSERT_EQ(*once, *utf8);
+                ASSERT_EQ(exact, iconvAll("CP932", "UTF-8", *utf8) == text) << *utf8;
+            }
             ASSERT_EQ(Utf8ToCp932(*utf8), iconvAll("CP932", "UTF-8", *utf8)) << *utf8;
         }
     }

@@ -571,6 +571,21 @@ bool TDBList::Reload()
 bool TDBList::Load()
 {
     Clear();
+    if (!readRows([this](std::unique_ptr<TDBListItem> Record) { append(Record.release()); }))
+        return false;
+    // A stored list is searched at every tick; index it now rather than at the first.
+    if (SyncDB)
+        keyIndex();
+    return true;
+}
+
+bool TDBList::ReadEach(const std::function<void(const TDBListItem& Record)>& Row)
+{
+    return readRows([&Row](std::unique_ptr<TDBListItem> Record) { Row(*Record); });
+}
+
+bool TDBList::readRows(const std::function<void(std::unique_ptr<TDBListItem> Record)>& Row)
+{
     if (!OpenDB())
         return false;
     try {
@@ -580,7 +595,7 @@ bool TDBList::Load()
         while (rows.Next()) {
             std::unique_ptr<TDBListItem> item(NewItem());
             rows.Read(item.get());
-            append(item.release());
+            Row(std::move(item));
         }
     } catch (const EDatabaseError& e) {
         CloseDB();
@@ -593,8 +608,5 @@ bool TDBList::Load()
         throw;
     }
     CloseDB();
-    // A stored list is searched at every tick; index it now rather than at the first.
-    if (SyncDB)
-        keyIndex();
     return true;
 }

@@ -136,6 +136,11 @@ public:
     // Empties the list and reads every row of the table. False when the
     // database could not be opened; any later error raises EDatabaseError.
     bool Load();
+    // Reads every row of the table as Load does, but hands each record to
+    // Row and keeps none: the list stays as it is. For a reader that looks
+    // at each row once (an export). False when the database could not be
+    // opened; any later error raises EDatabaseError.
+    bool ReadEach(const std::function<void(const TDBListItem& Record)>& Row);
     // Reads every row of the table again, for a table another program may
     // have changed. When the rows differ from the records held, the records
     // are replaced and receivers get ONE notice: change with Arg = this list
@@ -171,6 +176,9 @@ private:
     // Inserts Item's row; false (nothing stored) when it would be a duplicate
     // of a record in the list.
     bool InsertRecord(const TDBListItem* Item);
+    // Every row as a new record to Row (Load's reading); false when the
+    // file could not be opened.
+    bool readRows(const std::function<void(std::unique_ptr<TDBListItem> Record)>& Row);
     // False when the file could not be opened.
     bool OpenDB();
     void CloseDB();

@@ -28,16 +28,16 @@ std::optional<EDatabaseError> openProblem(const TDBList& List)
     return std::nullopt;
 }
 
-// Prepares and loads List. Answers why its rows could not be read when the
-// file failed: the list is then empty and must not be changed. Rows whose
-// values do not convert are another matter: the program must not run on
-// with such a file as if the list were empty, so that error is raised.
-std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What)
+// Reads List with Read (its Load or ReadEach). Answers why its rows could
+// not be read when the file failed: the list is then empty and must not be
+// changed. Rows whose values do not convert are another matter: the program
+// must not run on with such a file as if the list were empty, so that error
+// is raised.
+std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What, const std::function<bool()>& Read)
 {
-    List.SyncDB = true;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            if (List.Load())
+            if (Read())
                 return std::nullopt;
         } catch (const Exception& e) {
             const std::string message =
@@ -68,7 +68,7 @@ std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What)
 
 }  // namespace
 
-TDM::TDM()
+TDM::TDM(TDMStart Start)
 {
     // A locked file must not hold the window back once per step: the steps
     // of the start share one busy time-out (or join one already running).
@@ -91,8 +91,14 @@ TDM::TDM()
     }
     tvBroadcastItems_->ShareConnection(connection_.get());
     tvLocalAreaItems_->ShareConnection(connection_.get());
-    std::optional<EDatabaseError> channels = prepareAndLoad(*tvBroadcastItems_, "channel list");
-    std::optional<EDatabaseError> areas = prepareAndLoad(*tvLocalAreaItems_, "area list");
+    const bool forChanges = Start == TDMStart::ForChanges;
+    tvBroadcastItems_->SyncDB = forChanges;
+    tvLocalAreaItems_->SyncDB = forChanges;
+    std::optional<EDatabaseError> channels;
+    if (forChanges)
+        channels = prepareAndLoad(*tvBroadcastItems_, "channel list", [this] { return tvBroadcastItems_->Load(); });
+    std::optional<EDatabaseError> areas =
+        prepareAndLoad(*tvLocalAreaItems_, "area list", [this] { return tvLocalAreaItems_->Load(); });
     // The start's shared wait ends here; the connection stays.
     connection_->LeaveSharedBusyWait();
     if (channels)
@@ -101,6 +107,15 @@ TDM::TDM()
         tvLocalAreaItems_->RefuseChanges(*areas);
     if (channels || areas)
         loadError_ = std::make_unique<EDatabaseError>(channels ? *channels : *areas);
+}
+
+std::optional<EDatabaseError> TDM::ReadStoredChannels(
+    const std::function<void(const TDBTvBroadcastItem& Channel)>& Row)
+{
+    return prepareAndLoad(*tvBroadcastItems_, "channel list", [&] {
+        return tvBroadcastItems_->ReadEach(
+            [&Row](const TDBListItem& Record) { Row(static_cast<const TDBTvBroadcastItem&>(Record)); });
+    });
 }
 
 bool TDM::Reload()

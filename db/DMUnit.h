@@ -3,12 +3,19 @@
 
 #include "platform/core/Persistent.h"
 
-#include <memory>
+#include "platform/core/Exceptions.h"
 
-class EDatabaseError;
+#include <functional>
+#include <memory>
+#include <optional>
+
 class TDBConnection;
 class TDBTvLocalAreaItems;
 class TDBTvBroadcastItems;
+
+class TDBTvBroadcastItem;
+
+enum class TDMStart { ForChanges, ForExport };
 
 class TDM : public TPersistent {
 public:
@@ -19,8 +26,10 @@ public:
     // all. A list that cannot be read (the file cannot be opened or made, is
     // locked, is no database) stays empty, refuses every change from then on,
     // and LoadError tells why; the file is left as it was. Stored values that
-    // do not convert raise EDatabaseError (task Read).
-    TDM();
+    // do not convert raise EDatabaseError (task Read). ForExport: the lists
+    // are only looked at, so they write no changes to the file, and the
+    // channels are not loaded: ReadStoredChannels reads them one by one.
+    explicit TDM(TDMStart Start = TDMStart::ForChanges);
     // Destroys the area list, then the channel list, then their connection.
     ~TDM() override;
 
@@ -30,6 +39,12 @@ public:
     // Why the stored lists could not be read at start (task Read, or Create
     // when the file could not be made); nil when both were read.
     const EDatabaseError* LoadError() const { return loadError_.get(); }
+
+    // Reads the stored channels as the start reads them, handing each to
+    // Row and keeping none (the channel list stays empty). Answers why the
+    // file could not be read, as LoadError does; stored values that do not
+    // convert raise EDatabaseError (task Read).
+    std::optional<EDatabaseError> ReadStoredChannels(const std::function<void(const TDBTvBroadcastItem& Channel)>& Row);
 
     // Reads both stored lists again, for tables another program may have
     // changed; a list whose rows differ sends its one change notice (see

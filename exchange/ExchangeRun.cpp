@@ -75,8 +75,74 @@ std::optional<TExportFormat> ExportFormatFromName(std::string_view Name)
     return std::nullopt;
 }
 
+namespace {
+
+// Where the data module's file is; the fault to report when it is unusable.
+std::optional<int> checkDatabase(bool& Exists)
+{
+    const AnsiString database = GetDataFolder() + "Pemvik.mdb";
+    if (database.size() > DatabasePathLimit())
+        return fail(TExchangeFault::DatabaseTooLong, database, {});
+    struct stat st {};
+    Exists = ::lstat(database.c_str(), &st) == 0;
+    if (!Exists && errno != ENOENT)
+        return fail(TExchangeFault::OpenDatabase, database, FileErrorText(errno));
+    return std::nullopt;
+}
+
+// The JSON document into File as the stations are read: no list of them is
+// kept, so the export of a long list costs little more than reading it.
+// Faults are told as the export of the loaded list tells them.
+int exportJsonToFile(const std::string& File)
+{
+    try {
+        bool exists = false;
+        if (const std::optional<int> fault = checkDatabase(exists))
+            return *fault;
+        // No database yet: an empty list, and no file is made for it.
+        std::optional<TDM> dm;
+        std::optional<TRegionNames> regions;
+        if (exists) {
+            dm.emplace(TDMStart::ForExport);
+            if (dm->LoadError()) {
+                // Tell the channel list's fault first, as the start does.
+                const auto channels = dm->ReadStoredChannels([](const TDBTvBroadcastItem&) {});
+                return fail(TExchangeFault::ReadStored, {}, channels ? channels->what() : dm->LoadError()->what());
+            }
+            regions.emplace(*dm->TvLocalAreaItems());
+        }
+        std::string out;
+        TFileReplacement file;
+        TFileResult written = file.Open(File);
+        TStationsJsonWriter writer(out, [&written, &file](std::string& Piece) {
+            if (written.Ok())
+                written = file.Write(Piece);
+            Piece.clear();
+        });
+        if (dm) {
+            const auto channels = dm->ReadStoredChannels(
+                [&](const TDBTvBroadcastItem& Station) { writer.Add(Station, regions->Of(Station.AreaStr)); });
+            // The new file goes with `file`; the old one stays as it was.
+            if (channels)
+                return fail(TExchangeFault::ReadStored, {}, channels->what());
+        }
+        writer.Finish();
+        if (written.Ok())
+            written = file.Commit();
+        if (!written.Ok())
+            return fail(TExchangeFault::WriteFile, File, fileFaultText(written));
+        return 0;
+    } catch (const std::exception& error) {
+        return fail(TExchangeFault::ReadStored, {}, error.what());
+    }
+}
+
+}  // namespace
+
 int RunExport(TExportFormat Format, const std::string& File)
 {
+    if (Format == TExportFormat::Json && !File.empty())
+        return exportJsonToFile(File);
     std::string out;
     // The entries point into the data module's records: it lives until they are written.
     std::optional<TDM> dm;

@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 #include <charconv>
-#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -33,10 +33,12 @@ void appendBool(std::string_view Key, bool Value, std::string& Out)
     Out += Value ? "true" : "false";
 }
 
+}  // namespace
+
 // The export forms of the texts that many stations share (region names,
 // genres), each converted once; a list of ever new texts stops being kept
 // once it holds this many.
-class TSharedTexts {
+class TStationsJsonWriter::TSharedTexts {
 public:
     const TExportText& Of(std::string_view Bytes)
     {
@@ -52,9 +54,15 @@ public:
 
 private:
     static constexpr std::size_t MaxKept = 4096;
-    std::map<std::string, TExportText, std::less<>> texts_;
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view Text) const { return std::hash<std::string_view>()(Text); }
+    };
+    std::unordered_map<std::string, TExportText, THash, std::equal_to<>> texts_;
     TExportText last_;
 };
+
+namespace {
 
 // The text member, and its exact bytes when UTF-8 cannot carry them.
 void appendText(std::string_view Key, std::string_view Bytes, const TExportText& text, std::string& Out)
@@ -110,48 +118,65 @@ void AppendJsonString(std::string_view Text, std::string& Out)
     Out += '"';
 }
 
-void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out, const TJsonSpill& Spill)
+TStationsJsonWriter::TStationsJsonWriter(std::string& Out, TJsonSpill Spill, std::size_t Stations)
+    : out_(Out), spill_(std::move(Spill)), shared_(std::make_unique<TSharedTexts>())
 {
     // Room for the whole document (or piece) at once: a station takes some
     // 330 bytes, and growing a text of many megabytes step by step copies it
     // each time. Room never written to costs no memory.
-    Out.reserve(Out.size() + 64 + (Spill ? 2 * JsonSpillBytes : Stations.size() * 512));
-    TSharedTexts shared;
+    Out.reserve(Out.size() + 64 + (spill_ ? 2 * JsonSpillBytes : Stations * 512));
     Out += "{\"format\":";
     AppendJsonString(kStationsFormatName, Out);
     Out += ",\"version\":" + std::to_string(kStationsFormatVersion) + ",\"stations\":[";
-    bool first = true;
-    for (const TStationEntry& entry : Stations) {
-        const TDBTvBroadcastItem& s = *entry.Station;
-        Out += first ? "\n{" : ",\n{";
-        first = false;
-        appendKey("kind", Out);
-        AppendJsonString(KindName(s.ModeInt), Out);
-        appendInt("mode", s.ModeInt, Out);
-        appendText("region", s.AreaStr, shared.Of(s.AreaStr), Out);
-        Out += ',';
-        appendKey("regionName", Out);
-        AppendJsonString(shared.Of(entry.RegionName).Utf8, Out);
-        appendText("name", s.Name, ExportText(s.Name), Out);
-        appendInt("channel", s.ChannelNo, Out);
-        appendInt("channelEx", s.ChannelEx, Out);
-        appendBool("enabled", s.Enabled, Out);
-        appendInt("pageNo", s.PageNo, Out);
-        appendInt("extensionIndex", s.ExtensionIndex, Out);
-        appendBool("extended", s.Extended, Out);
-        appendInt("extendTime", s.ExtendTime, Out);
-        appendBool("useTvGuide", s.UseTvGuide, Out);
-        appendBool("useCsAnalog", s.UseCsAnalog, Out);
-        appendBool("useCsDigital", s.UseCsDigital, Out);
-        appendBool("useBsDigital", s.UseBsDigital, Out);
-        appendBool("bsAnalog", s.BsAnalog, Out);
-        appendInt("indexNo", s.IndexNo, Out);
-        appendText("genre", s.GenreName, shared.Of(s.GenreName), Out);
-        Out += '}';
-        if (Spill && Out.size() >= JsonSpillBytes)
-            Spill(Out);
-    }
-    Out += "\n]}\n";
-    if (Spill)
-        Spill(Out);
+}
+
+TStationsJsonWriter::~TStationsJsonWriter() = default;
+
+void TStationsJsonWriter::Add(const TDBTvBroadcastItem& Station, std::string_view RegionName)
+{
+    const TDBTvBroadcastItem& s = Station;
+    std::string& Out = out_;
+    TSharedTexts& shared = *shared_;
+    Out += first_ ? "\n{" : ",\n{";
+    first_ = false;
+    appendKey("kind", Out);
+    AppendJsonString(KindName(s.ModeInt), Out);
+    appendInt("mode", s.ModeInt, Out);
+    appendText("region", s.AreaStr, shared.Of(s.AreaStr), Out);
+    Out += ',';
+    appendKey("regionName", Out);
+    AppendJsonString(shared.Of(RegionName).Utf8, Out);
+    appendText("name", s.Name, ExportText(s.Name), Out);
+    appendInt("channel", s.ChannelNo, Out);
+    appendInt("channelEx", s.ChannelEx, Out);
+    appendBool("enabled", s.Enabled, Out);
+    appendInt("pageNo", s.PageNo, Out);
+    appendInt("extensionIndex", s.ExtensionIndex, Out);
+    appendBool("extended", s.Extended, Out);
+    appendInt("extendTime", s.ExtendTime, Out);
+    appendBool("useTvGuide", s.UseTvGuide, Out);
+    appendBool("useCsAnalog", s.UseCsAnalog, Out);
+    appendBool("useCsDigital", s.UseCsDigital, Out);
+    appendBool("useBsDigital", s.UseBsDigital, Out);
+    appendBool("bsAnalog", s.BsAnalog, Out);
+    appendInt("indexNo", s.IndexNo, Out);
+    appendText("genre", s.GenreName, shared.Of(s.GenreName), Out);
+    Out += '}';
+    if (spill_ && Out.size() >= JsonSpillBytes)
+        spill_(Out);
+}
+
+void TStationsJsonWriter::Finish()
+{
+    out_ += "\n]}\n";
+    if (spill_)
+        spill_(out_);
+}
+
+void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out, const TJsonSpill& Spill)
+{
+    TStationsJsonWriter writer(Out, Spill, Stations.size());
+    for (const TStationEntry& entry : Stations)
+        writer.Add(*entry.Station, entry.RegionName);
+    writer.Finish();
 }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,30 @@ using TJsonSpill = std::function<void(std::string& Out)>;
 void WriteStationsJson(const std::vector<TStationEntry>& Stations, std::string& Out,
                        const TJsonSpill& Spill = {});
 inline constexpr std::size_t JsonSpillBytes = 1u << 20;
+
+class TDBTvBroadcastItem;
+
+// The same document for stations read one at a time: the constructor writes
+// the head, Add one station (with its region's name, code page 932), Finish
+// the end; Out and Spill as above. Stations says how many are coming when
+// known, for the room kept in Out.
+class TStationsJsonWriter {
+public:
+    TStationsJsonWriter(std::string& Out, TJsonSpill Spill, std::size_t Stations = 0);
+    ~TStationsJsonWriter();
+    TStationsJsonWriter(const TStationsJsonWriter&) = delete;
+    TStationsJsonWriter& operator=(const TStationsJsonWriter&) = delete;
+
+    void Add(const TDBTvBroadcastItem& Station, std::string_view RegionName);
+    void Finish();
+
+private:
+    class TSharedTexts;
+    std::string& out_;
+    TJsonSpill spill_;
+    std::unique_ptr<TSharedTexts> shared_;
+    bool first_ = true;
+};
 
 // Appends Text as a JSON string, quotes included; Text must be UTF-8.
 void AppendJsonString(std::string_view Text, std::string& Out);

@@ -4,27 +4,33 @@
 #include "db/DBTvBroadcast.h"
 #include "db/DBTvLocalArea.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/Cp932Table.h"
 
-#include <unordered_map>
 
-std::vector<TStationEntry> CollectStations(const TDBTvBroadcastItems& Stations, const TDBTvLocalAreaItems& Areas)
+TRegionNames::TRegionNames(const TDBTvLocalAreaItems& Areas)
 {
     // One pass over the areas instead of a search per station: lists of many
     // thousand stations are exported too.
-    std::unordered_map<std::string_view, const AnsiString*> regionNames;
     for (int i = 0; i < Areas.Count(); ++i) {
         const TDBTvLocalAreaItem* area = Areas.Items(i);
-        regionNames.try_emplace(area->AreaStr, &area->Name);
+        names_.try_emplace(area->AreaStr, area->Name);
     }
+}
+
+std::string_view TRegionNames::Of(std::string_view AreaStr) const
+{
+    const auto found = names_.find(AreaStr);
+    return found == names_.end() ? std::string_view() : found->second;
+}
+
+std::vector<TStationEntry> CollectStations(const TDBTvBroadcastItems& Stations, const TDBTvLocalAreaItems& Areas)
+{
+    const TRegionNames regions(Areas);
     std::vector<TStationEntry> out;
     out.reserve(static_cast<std::size_t>(Stations.Count()));
     for (int i = 0; i < Stations.Count(); ++i) {
-        TStationEntry entry;
-        entry.Station = Stations.Items(i);
-        const auto found = regionNames.find(entry.Station->AreaStr);
-        if (found != regionNames.end())
-            entry.RegionName = *found->second;
-        out.push_back(std::move(entry));
+        const TDBTvBroadcastItem* station = Stations.Items(i);
+        out.push_back({station, regions.Of(station->AreaStr)});
     }
     return out;
 }
@@ -41,6 +47,10 @@ TExportText ExportText(std::string_view Bytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii)
         return {std::string(Bytes), true};
+    // One pass when the code page table holds every character both ways.
+    bool exact = false;
+    if (auto utf8 = Cp932TableToUtf8Exact(Bytes, exact))
+        return {std::move(*utf8), exact};
     if (auto utf8 = Cp932ToUtf8(Bytes)) {
         // Some characters have two code page 932 forms; only one comes back.
         const auto back = Utf8ToCp932(*utf8);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TDBTvBroadcastItem;
@@ -14,7 +15,19 @@ class TDBTvLocalAreaItems;
 
 struct TStationEntry {
     const TDBTvBroadcastItem* Station = nullptr;
-    AnsiString RegionName;  // code page 932; empty when the region is not stored
+    std::string_view RegionName;  // code page 932, in the area's record; empty when the region is not stored
+};
+
+// The name of each region code: the first stored area with that code, as
+// the station list shows it. The names stay in the areas' records.
+class TRegionNames {
+public:
+    explicit TRegionNames(const TDBTvLocalAreaItems& Areas);
+    // Code page 932; empty when no area has the code.
+    std::string_view Of(std::string_view AreaStr) const;
+
+private:
+    std::unordered_map<std::string_view, std::string_view> names_;
 };
 
 // Every stored station in list order, with the name of the first stored area

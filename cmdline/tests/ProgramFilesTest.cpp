@@ -322,6 +322,19 @@ TEST_F(ProgramFiles, ExportReadsOnly)
             EXPECT_NE(r.Err.find(c.Fragment), std::string::npos) << r;
             EXPECT_TRUE(r.Out.empty()) << r;
         }
+        // JSON into a file, written as the stations are read: the same answers.
+        const std::string file = path("out.json");
+        fs::remove(file);
+        const Result json = shell("\"$P\" --data-dir " + shellWord(c.Folder) + " --export json " + shellWord(file));
+        EXPECT_EQ(json.Status, c.Status) << json;
+        if (c.Status == 0) {
+            EXPECT_EQ(testsupport::readFile(file), "{\"format\":\"pemvik-stations\",\"version\":1,\"stations\":[\n]}\n");
+            EXPECT_FALSE(fs::exists(c.Folder + "/Pemvik.mdb"));
+        } else {
+            EXPECT_TRUE(oneLine(json)) << json;
+            EXPECT_NE(json.Err.find(c.Fragment), std::string::npos) << json;
+            EXPECT_FALSE(fs::exists(file));
+        }
     }
 }
 

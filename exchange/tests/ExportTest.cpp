@@ -1,6 +1,7 @@
 // Export of the stored stations: names that could break a format come out as
 // valid JSON, XMLTV and TSV, read back by real parsers, with the names intact.
 
+#include "exchange/ExchangeRun.h"
 #include "exchange/JsonWriter.h"
 #include "exchange/StationTable.h"
 #include "exchange/TsvWriter.h"
@@ -94,6 +95,19 @@ TEST_F(Export, JsonInPiecesIsTheWholeDocument)
     EXPECT_TRUE(piece.empty());
     EXPECT_GE(pieces, 3);
     EXPECT_EQ(joined, whole);
+}
+
+// The program's export to a file reads the stations one by one and writes
+// them as it goes; the document is the one the loaded list gives, hostile
+// names, a region no area has and exact bytes included.
+TEST_F(Export, JsonFileIsTheDocumentOfTheLoadedList)
+{
+    addStation(*dm_, {1, "999", "\x82\xA0 no region", 77}, 40);
+    std::string expected;
+    WriteStationsJson(CollectStations(*dm_->TvBroadcastItems(), *dm_->TvLocalAreaItems()), expected);
+    const std::string file = (dir_.path() / "stations.json").string();
+    ASSERT_EQ(RunExport(TExportFormat::Json, file), 0);
+    EXPECT_EQ(testsupport::readFile(file), expected);
 }
 
 std::string bytesOf(const QString& Text)

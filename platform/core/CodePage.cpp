@@ -1,5 +1,7 @@
 #include "platform/core/CodePage.h"
 
+#include "platform/core/Cp932Table.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -89,23 +91,32 @@ const Converter& fromUtf8()
 
 }  // namespace
 
+// The table answers for the characters it holds, the converter for the rest.
 std::optional<std::string> Cp932ToUtf8(std::string_view Text)
 {
+    if (auto utf8 = Cp932TableToUtf8(Text))
+        return utf8;
     return toUtf8().run(Text);
 }
 
 std::optional<AnsiString> Utf8ToCp932(std::string_view Text)
 {
+    if (auto cp = Cp932TableFromUtf8(Text))
+        return cp;
     return fromUtf8().run(Text);
 }
 
 std::string Cp932ToUtf8Lossy(std::string_view Text)
 {
+    if (auto utf8 = Cp932TableToUtf8(Text))
+        return std::move(*utf8);
     return toUtf8().run(Text, "\xEF\xBF\xBD").value_or(std::string());
 }
 
 AnsiString Utf8ToCp932Lossy(std::string_view Text)
 {
+    if (auto cp = Cp932TableFromUtf8(Text))
+        return std::move(*cp);
     return fromUtf8().run(Text, "?").value_or(AnsiString());
 }
 

@@ -4,7 +4,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/database/JetSql.h"
 
-#include <iconv.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -44,50 +43,10 @@ void bindText(sqlite3_stmt* st, int index, std::string_view value)
     sqlite3_bind_blob(st, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
 
-// Converts short texts through a buffer on the stack: loading a long table
-// converts a few texts per row, and the general converter's scratch string
-// would cost an allocation each time.
-class ShortUtf8ToCp932 {
-public:
-    ShortUtf8ToCp932() : cd_(iconv_open("CP932", "UTF-8")) {}
-    ~ShortUtf8ToCp932()
-    {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
-    }
-    ShortUtf8ToCp932(const ShortUtf8ToCp932&) = delete;
-    ShortUtf8ToCp932& operator=(const ShortUtf8ToCp932&) = delete;
-
-    // nullopt when the text is not convertible or not short; the caller then
-    // takes the general way.
-    std::optional<AnsiString> run(std::string_view in) const
-    {
-        // Code page 932 never needs more bytes than UTF-8 for the same text.
-        char buffer[256];
-        if (cd_ == reinterpret_cast<iconv_t>(-1) || in.size() > sizeof buffer)
-            return std::nullopt;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in.data());
-        std::size_t srcLeft = in.size();
-        char* dst = buffer;
-        std::size_t dstLeft = sizeof buffer;
-        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) ||
-            iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1))
-            return std::nullopt;
-        return AnsiString(buffer, sizeof buffer - dstLeft);
-    }
-
-private:
-    iconv_t cd_;
-};
-
 AnsiString fromUtf8(std::string_view utf8)
 {
     if (isAscii(utf8))
         return AnsiString(utf8);
-    thread_local const ShortUtf8ToCp932 shortConverter;
-    if (auto cp = shortConverter.run(utf8))
-        return std::move(*cp);
     if (auto cp = Utf8ToCp932(utf8))
         return std::move(*cp);
     return Utf8ToCp932Lossy(utf8);

@@ -559,8 +559,6 @@ bool TDBList::Reload()
         return loaded;
     }
     events_ = std::move(events);
-    if (SyncDB)
-        keyIndex();
     if (events_)
         events_->ChangeSend()->Send(this);
     for (TDBListItem* item : old)
@@ -571,12 +569,9 @@ bool TDBList::Reload()
 bool TDBList::Load()
 {
     Clear();
-    if (!readRows([this](std::unique_ptr<TDBListItem> Record) { append(Record.release()); }))
-        return false;
-    // A stored list is searched at every tick; index it now rather than at the first.
-    if (SyncDB)
-        keyIndex();
-    return true;
+    // The key index is made by the first search (the first tick, or the first
+    // list shown), after the window has been painted rather than before.
+    return readRows([this](std::unique_ptr<TDBListItem> Record) { append(Record.release()); });
 }
 
 bool TDBList::ReadEach(const std::function<void(const TDBListItem& Record)>& Row)

@@ -2,6 +2,7 @@
 
 #include "db/DBTvBroadcast.h"
 #include "net/WinSockVHttpClient.h"
+#include "platform/core/BlockPool.h"
 #include "platform/core/DateTime.h"
 #include "retrieval/ListingHost.h"
 #include "retrieval/StringCutter.h"
@@ -44,6 +45,8 @@ bool CutStationPage(std::string_view Page, TDBTvBroadcastItems& Channels, std::i
          p = section.find(kOptionEndMarker, p + kOptionEndMarker.size()))
         ++ends;
     Channels.Reserve(ends);
+    // A long page's records get huge pages from the first (see BlockPool.h).
+    const TExpectedBlocks expected(static_cast<std::size_t>(ends) * sizeof(TDBTvBroadcastItem));
     TStringCutter options(section);
     while (!options.Empty()) {
         // A missing "<OPTION " does not stop the cut: the text before the

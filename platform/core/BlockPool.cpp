@@ -59,6 +59,9 @@ struct TPool {
     TSizeClass classes[kClasses];
     std::size_t chunks = 0;
     std::size_t liveBytes = 0;
+    std::size_t expectedBytes = 0;  // announced by TExpectedBlocks
+
+    bool Large() const { return liveBytes + expectedBytes >= kHugePagesFrom; }
 };
 
 // Never destroyed: records may outlive every other static object.
@@ -115,7 +118,7 @@ TChunk* NewChunk(TPool& Pool, TSizeClass& Class)
         ::munmap(mapped, aligned - begin);
     if (aligned + kChunkSize < begin + 2 * kChunkSize)
         ::munmap(reinterpret_cast<void*>(aligned + kChunkSize), begin + 2 * kChunkSize - aligned - kChunkSize);
-    const bool huge = Pool.liveBytes >= kHugePagesFrom;
+    const bool huge = Pool.Large();
     if (huge)
         ::madvise(reinterpret_cast<void*>(aligned), kChunkSize, MADV_HUGEPAGE);
     auto* chunk = new (reinterpret_cast<void*>(aligned)) TChunk;
@@ -145,7 +148,7 @@ void* AllocateBlock(std::size_t Size)
         // A list that has grown large stops filling a chunk of small pages:
         // the rest of it was never touched, and its blocks come from huge
         // pages instead.
-        if (chunk && !chunk->huge && !chunk->freed && pool.liveBytes >= kHugePagesFrom) {
+        if (chunk && !chunk->huge && !chunk->freed && pool.Large()) {
             chunk->end = chunk->unused;
             Unlist(cls, chunk);
             chunk = cls.room;
@@ -205,6 +208,24 @@ void FreeBlock(void* Block, std::size_t Size) noexcept
     static_cast<void>(Size);
 #endif
     ::operator delete(Block);
+}
+
+TExpectedBlocks::TExpectedBlocks(std::size_t Bytes) : bytes_(Bytes)
+{
+#if PEMVIK_POOL_BLOCKS
+    TPool& pool = Pool();
+    const std::lock_guard<std::mutex> hold(pool.lock);
+    pool.expectedBytes += bytes_;
+#endif
+}
+
+TExpectedBlocks::~TExpectedBlocks()
+{
+#if PEMVIK_POOL_BLOCKS
+    TPool& pool = Pool();
+    const std::lock_guard<std::mutex> hold(pool.lock);
+    pool.expectedBytes -= bytes_;
+#endif
 }
 
 std::size_t BlockPoolChunks()

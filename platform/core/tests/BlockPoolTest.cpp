@@ -139,6 +139,30 @@ TEST(BlockPool, HugePagesOnlyForALargePool)
             FreeBlock(b, list == &shortList ? small : list == &otherList ? other : large);
 }
 
+// A list announced as large gets huge pages from its first chunk; once the
+// announcement is gone, a short list of another size pages as usual again.
+TEST(BlockPool, AnAnnouncedLargeListGetsHugePagesAtOnce)
+{
+    void* probe = AllocateBlock(64);
+    const bool pooled = BlockPoolChunks() > 0;
+    FreeBlock(probe, 64);
+    if (!pooled)
+        GTEST_SKIP() << "blocks come from the global operator new in this build";
+    // Sizes no other test here uses.
+    constexpr std::size_t announced = 432, later = 416;
+    std::vector<void*> longList, shortList;
+    {
+        const TExpectedBlocks expected(std::size_t{20000} * announced);
+        longList.push_back(AllocateBlock(announced));
+        EXPECT_TRUE(AdvisedHuge(longList.front()));
+    }
+    for (void* b : longList)
+        FreeBlock(b, announced);
+    shortList.push_back(AllocateBlock(later));
+    EXPECT_FALSE(AdvisedHuge(shortList.front()));
+    FreeBlock(shortList.front(), later);
+}
+
 // Threads that take and give back blocks at once never get the same block.
 TEST(BlockPool, ThreadsShareThePool)
 {

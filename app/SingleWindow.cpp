@@ -41,6 +41,15 @@ bool socketAddress(const std::string& Path, sockaddr_un& Address)
     return true;
 }
 
+// A new socket that never waits, and the address of Path in Address; -1
+// when either cannot be had.
+int newSocket(const std::string& Path, sockaddr_un& Address)
+{
+    if (!socketAddress(Path, Address))
+        return -1;
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
 // Writes all of Text to the socket Fd, which may refuse to wait.
 bool writeAll(int Fd, const char* Text, std::size_t Size)
 {
@@ -68,10 +77,8 @@ bool askHolder(const std::string& Path, const QElapsedTimer& Asking, bool& Conne
 {
     Connected = false;
     sockaddr_un address;
-    if (!socketAddress(Path, address))
-        return false;
     // Never blocks: a holder too busy to take the call is asked again.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = newSocket(Path, address);
     if (fd < 0)
         return false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -166,9 +173,7 @@ bool TSingleWindow::Listen()
         return serverFd_ >= 0;
     socketPath_ = SocketPath(folder_);
     sockaddr_un address;
-    if (!socketAddress(socketPath_, address))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = newSocket(socketPath_, address);
     if (fd < 0)
         return false;
     // Only this user may ask: the socket is made with these rights.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <iconv.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -88,6 +90,24 @@ void ensureCoreApplication()
     static char name[] = "pemvik-tests";
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);  // lives until the test program ends
+}
+
+std::optional<std::string> iconvWhole(const char* to, const char* from, std::string_view text)
+{
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* o = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1) || inLeft != 0)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 std::string readFile(const std::filesystem::path& file)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -50,6 +51,10 @@ void ensureCoreApplication();
 // Reads a whole file as bytes; empty when missing.
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// The system converter (iconv) on its own, over one whole text: what the
+// program's conversions must equal; nullopt when it refuses any of it.
+std::optional<std::string> iconvWhole(const char* to, const char* from, std::string_view text);
 
 }  // namespace testsupport
 

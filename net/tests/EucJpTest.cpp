@@ -1,8 +1,8 @@
 #include "net/EucJp.h"
 
-#include <gtest/gtest.h>
+#include "testsupport/TestSupport.h"
 
-#include <iconv.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
@@ -11,25 +11,6 @@
 #include <vector>
 
 namespace {
-
-// iconv's conversion of one whole text; nullopt when it refuses any of it.
-std::optional<std::string> iconvConvert(const char* to, const char* from, const std::string& text)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* o = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<std::size_t>(-1) || inLeft != 0)
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 // Text converted part by part, the parts ending at Cuts (ascending), each
 // part after what the one before left over -- as a program reading a file
@@ -101,7 +82,7 @@ TEST(EucJp, PairEqualsIconvForEveryJisX0208Character)
     for (unsigned row = 0xA1; row <= 0xF4; ++row)
         for (unsigned cell = 0xA1; cell <= 0xFE; ++cell) {
             const std::string euc{static_cast<char>(row), static_cast<char>(cell)};
-            const auto sjis = iconvConvert("SHIFT_JIS", "EUC-JP", euc);
+            const auto sjis = testsupport::iconvWhole("SHIFT_JIS", "EUC-JP", euc);
             if (!sjis)
                 continue;  // not an assigned character
             ASSERT_EQ(sjis->size(), 2u);
@@ -112,7 +93,7 @@ TEST(EucJp, PairEqualsIconvForEveryJisX0208Character)
             ++compared;
         }
     EXPECT_GE(compared, 6879) << "JIS X 0208 has 6879 characters";
-    EXPECT_EQ(ConvertEucJp(all), iconvConvert("SHIFT_JIS", "EUC-JP", all).value());
+    EXPECT_EQ(ConvertEucJp(all), testsupport::iconvWhole("SHIFT_JIS", "EUC-JP", all).value());
 }
 
 TEST(EucJp, Convert)
@@ -171,7 +152,7 @@ TEST(EucJp, EqualsIconvOnRandomJapaneseText)
     for (unsigned row = 0xA1; row <= 0xF4; ++row)
         for (unsigned cell = 0xA1; cell <= 0xFE; ++cell) {
             const std::string euc{static_cast<char>(row), static_cast<char>(cell)};
-            if (iconvConvert("SHIFT_JIS", "EUC-JP", euc))
+            if (testsupport::iconvWhole("SHIFT_JIS", "EUC-JP", euc))
                 characters.push_back(euc);
         }
     for (unsigned kana = 0xA1; kana <= 0xDF; ++kana)
@@ -188,7 +169,7 @@ TEST(EucJp, EqualsIconvOnRandomJapaneseText)
                 euc += characters[random() % characters.size()];
             }
         }
-        const auto expected = iconvConvert("SHIFT_JIS", "EUC-JP", euc);
+        const auto expected = testsupport::iconvWhole("SHIFT_JIS", "EUC-JP", euc);
         ASSERT_TRUE(expected.has_value());
         ASSERT_EQ(ConvertEucJp(euc), *expected) << "text " << text;
     }

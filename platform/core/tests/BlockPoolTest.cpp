@@ -31,6 +31,15 @@ bool Intact(const TBlock& Block, std::size_t Size)
     return std::all_of(Block.at, Block.at + Size, [&](unsigned char c) { return c == Block.mark; });
 }
 
+// False in builds where every block comes from the global operator new.
+bool Pooled()
+{
+    void* probe = AllocateBlock(64);
+    const bool pooled = BlockPoolChunks() > 0;
+    FreeBlock(probe, 64);
+    return pooled;
+}
+
 // True when the mapping that holds Address is advised to use huge pages
 // (the "hg" flag of its entry in /proc/self/smaps).
 bool AdvisedHuge(const void* Address)
@@ -89,10 +98,7 @@ TEST(BlockPool, BlocksAreDistinctAlignedAndReused)
 // but for one chunk kept for the next list.
 TEST(BlockPool, EmptyChunksGoBack)
 {
-    void* probe = AllocateBlock(64);
-    const bool pooled = BlockPoolChunks() > 0;
-    FreeBlock(probe, 64);
-    if (!pooled)
+    if (!Pooled())
         GTEST_SKIP() << "blocks come from the global operator new in this build";
     // A size that nothing else in this program uses.
     constexpr std::size_t size = 496;
@@ -111,10 +117,7 @@ TEST(BlockPool, EmptyChunksGoBack)
 // chunks advised to use huge pages.
 TEST(BlockPool, HugePagesOnlyForALargePool)
 {
-    void* probe = AllocateBlock(64);
-    const bool pooled = BlockPoolChunks() > 0;
-    FreeBlock(probe, 64);
-    if (!pooled)
+    if (!Pooled())
         GTEST_SKIP() << "blocks come from the global operator new in this build";
     // Sizes no other test here uses: a size keeps its last chunk as it was advised.
     constexpr std::size_t small = 208, other = 240, large = 464;
@@ -143,10 +146,7 @@ TEST(BlockPool, HugePagesOnlyForALargePool)
 // announcement is gone, a short list of another size pages as usual again.
 TEST(BlockPool, AnAnnouncedLargeListGetsHugePagesAtOnce)
 {
-    void* probe = AllocateBlock(64);
-    const bool pooled = BlockPoolChunks() > 0;
-    FreeBlock(probe, 64);
-    if (!pooled)
+    if (!Pooled())
         GTEST_SKIP() << "blocks come from the global operator new in this build";
     // Sizes no other test here uses.
     constexpr std::size_t announced = 432, later = 416;

@@ -1,33 +1,15 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Cp932Table.h"
 
+#include "testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The system converter on its own: what the program's conversions must equal.
-std::optional<std::string> iconvAll(const char* To, const char* From, std::string_view In)
-{
-    const iconv_t cd = iconv_open(To, From);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string out(In.size() * 4 + 16, '\0');
-    char* src = const_cast<char*>(In.data());
-    std::size_t srcLeft = In.size();
-    char* dst = out.data();
-    std::size_t dstLeft = out.size();
-    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (!ok)
-        return std::nullopt;
-    out.resize(out.size() - dstLeft);
-    return out;
-}
 
 // Every byte and byte pair, each alone and between ASCII letters, both ways:
 // the same answer as the system converter, valid or not.
@@ -43,7 +25,7 @@ TEST(Cp932Table, EveryCodeConvertsAsTheSystemConverterDoes)
     int valid = 0, tabled = 0;
     for (const std::string& code : codes) {
         for (const std::string& text : {code, "a" + code + "z"}) {
-            const auto utf8 = iconvAll("UTF-8", "CP932", text);
+            const auto utf8 = testsupport::iconvWhole("UTF-8", "CP932", text);
             ASSERT_EQ(Cp932ToUtf8(text), utf8) << std::hex << static_cast<unsigned>(code[0] & 0xFF);
             if (!utf8)
                 continue;
@@ -52,9 +34,9 @@ TEST(Cp932Table, EveryCodeConvertsAsTheSystemConverterDoes)
             bool exact = false;
             if (const auto once = Cp932TableToUtf8Exact(text, exact)) {
                 ASSERT_EQ(*once, *utf8);
-                ASSERT_EQ(exact, iconvAll("CP932", "UTF-8", *utf8) == text) << *utf8;
+                ASSERT_EQ(exact, testsupport::iconvWhole("CP932", "UTF-8", *utf8) == text) << *utf8;
             }
-            ASSERT_EQ(Utf8ToCp932(*utf8), iconvAll("CP932", "UTF-8", *utf8)) << *utf8;
+            ASSERT_EQ(Utf8ToCp932(*utf8), testsupport::iconvWhole("CP932", "UTF-8", *utf8)) << *utf8;
         }
     }
     EXPECT_GT(valid, 2 * 7000);  // the converter knows the code page
@@ -62,7 +44,7 @@ TEST(Cp932Table, EveryCodeConvertsAsTheSystemConverterDoes)
     // Characters code page 932 has no bytes for, and broken UTF-8.
     for (const std::string text : {"\xE3\x80\x9C", "\xC2\xA5", "\xF0\x9F\x93\xBA", "\xC0\xAF", "\xE0\x80\xAF",
                                    "\xED\xA0\x80", "\xE3\x81", "\x80", "\xEF\xBF\xBE"})
-        EXPECT_EQ(Utf8ToCp932(text), iconvAll("CP932", "UTF-8", text)) << text;
+        EXPECT_EQ(Utf8ToCp932(text), testsupport::iconvWhole("CP932", "UTF-8", text)) << text;
 }
 
 }  // namespace

@@ -34,16 +34,6 @@ namespace {
 
 class Reader : public AppTest {
 protected:
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
-
-    void openWithLists()
-    {
-        openWindow();
-        PUMP_UNTIL(isShown(area()->TSList) && isShown(frame()->FrameBS->TSList) &&
-                   isShown(frame()->FrameCS->TSList) && isShown(frame()->FrameE2->TSList));
-    }
-
     static bool contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 };
 

@@ -52,15 +52,6 @@ bool setIdleTimeout(Client& C, int Milliseconds)
 
 class DownloadFaults : public AppTest {
 protected:
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
-
-    void openWithRegions()
-    {
-        openWindow();
-        PUMP_UNTIL(isShown(area()->TSList));
-    }
-
     // Makes the window without showing it, so that its clients can be set
     // before the first download starts; show() then starts them.
     void makeWindow() { form = new TFormLindora(nullptr); }

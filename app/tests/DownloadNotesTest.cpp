@@ -29,7 +29,6 @@ class DownloadNotes : public AppTest {
 protected:
     explicit DownloadNotes(std::vector<std::string> siteOptions = {}) : AppTest(std::move(siteOptions)) {}
 
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
     std::string errorNote() const { return area()->ErrorNote->Text().toStdString(); }
     std::string hostPort() const { return site->host(); }
 };

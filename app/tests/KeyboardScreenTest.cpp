@@ -49,14 +49,9 @@ std::string nameOf(const std::vector<Stop>& Stops, const QWidget* W)
 
 class Keyboard : public AppTest {
 protected:
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
-
     void openActive()
     {
-        openWindow();
-        PUMP_UNTIL(isShown(area()->TSList) && isShown(frame()->FrameBS->TSList) &&
-                   isShown(frame()->FrameCS->TSList) && isShown(frame()->FrameE2->TSList));
+        openWithLists();
         form->activateWindow();
         PUMP_UNTIL(QApplication::activeWindow() == form);
     }

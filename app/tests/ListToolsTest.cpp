@@ -87,8 +87,6 @@ void PrintTo(const FocusCase& c, std::ostream* os)
 
 class ListTools : public AppTest {
 protected:
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
     TFrameConfigStations* bs() const { return frame()->FrameBS; }
 
     void openAll()

@@ -26,8 +26,6 @@ protected:
             Application->OnException = *saved_;
     }
 
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-
     // Makes the tenth downloaded region fail to be stored.
     void refuseTenthRegion() const
     {

@@ -50,7 +50,7 @@ class Satellite : public AppTest {
 protected:
     TFrameConfigStations* of(const Service& s) const { return frame()->*s.frame; }
 
-    void openWithLists()
+    void openWithSatelliteLists()
     {
         openWindow();
         PUMP_UNTIL(isShown(frame()->FrameBS->TSList) && isShown(frame()->FrameCS->TSList) &&
@@ -77,7 +77,7 @@ TEST_F(Satellite, AllThreeListsAreAskedForAtOnceAndShown)
 
 TEST_F(Satellite, ATickStoresTheStationWithItsKind)
 {
-    openWithLists();
+    openWithSatelliteLists();
     int rows = 0;
     for (const Service& s : services) {
         TCheckListBox* list = of(s)->ChkLbox;
@@ -104,7 +104,7 @@ TEST_F(Satellite, ATickStoresTheStationWithItsKind)
 
 TEST_F(Satellite, StoredStationsComeUpTickedOnTheNextStartAndUntickDeletesExactlyTheirRow)
 {
-    openWithLists();
+    openWithSatelliteLists();
     // BS item 0, CS item 1, E2 item 2.
     for (int k = 0; k < 3; ++k) {
         frame()->PCtrl->SetActivePage(static_cast<TTabSheet*>(of(services[k])->Parent()));
@@ -112,7 +112,7 @@ TEST_F(Satellite, StoredStationsComeUpTickedOnTheNextStartAndUntickDeletesExactl
     }
     ASSERT_EQ(channelRows(), 3);
     closeWindow();
-    openWithLists();
+    openWithSatelliteLists();
     for (int k = 0; k < 3; ++k) {
         std::vector<bool> expected(static_cast<size_t>(of(services[k])->ChkLbox->Count()), false);
         expected[static_cast<size_t>(k)] = true;
@@ -140,7 +140,7 @@ TEST_F(Satellite, StoredStationsComeUpTickedOnTheNextStartAndUntickDeletesExactl
 
 TEST_F(Satellite, CableIsNeverOfferedAndItsPageAndTheRefreshButtonDoNothing)
 {
-    openWithLists();
+    openWithSatelliteLists();
     EXPECT_EQ(frame()->PCtrl->VisibleTabs(),
               (std::vector<AnsiString>{Sjis("地上波放送"), Sjis("BSデジタル"), "CS", Sjis("E2byスカパー")}));
     TFrameConfigCatv* catv = frame()->FrameCatv;
@@ -165,7 +165,7 @@ TEST_F(Satellite, CableIsNeverOfferedAndItsPageAndTheRefreshButtonDoNothing)
 
 TEST_F(Satellite, TheRefreshButtonIsShownWholeInsideItsFrame)
 {
-    openWithLists();
+    openWithSatelliteLists();
     for (const Service& s : services) {
         frame()->PCtrl->SetActivePage(static_cast<TTabSheet*>(of(s)->Parent()));
         TGroupBox* box = of(s)->GBoxCh;

@@ -30,15 +30,6 @@ namespace {
 
 class StartPlace : public AppTest {
 protected:
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
-
-    void openWithRegions()
-    {
-        openWindow();
-        PUMP_UNTIL(isShown(area()->TSList));
-    }
-
     int regionIndex(const std::string& name) const
     {
         const auto areas = dumpedAreas();

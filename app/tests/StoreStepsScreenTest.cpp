@@ -50,8 +50,6 @@ class StoreStepsScreen : public AppTest {
 protected:
     ~StoreStepsScreen() override { restoreErrors(); }
 
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
     TCheckListBox* list() const { return stations()->ChkLbox; }
     TStoreSteps* steps() const { return frame()->Steps; }
 

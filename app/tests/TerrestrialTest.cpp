@@ -25,16 +25,6 @@ namespace {
 
 class Terrestrial : public AppTest {
 protected:
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
-
-    // Opens the window and waits for the regions.
-    void openWithRegions()
-    {
-        openWindow();
-        PUMP_UNTIL(isShown(area()->TSList));
-    }
-
     // Selects region Index by its text and waits for its stations.
     void selectRegion(int Index)
     {

@@ -53,17 +53,8 @@ using Layout = std::map<std::string, QRect>;
 
 class Window : public AppTest {
 protected:
-    TFrameConfigArea* area() const { return frame()->FrameArea; }
-    TFrameConfigStations* stations() const { return area()->FrameBroadcast(); }
     TPanelDBListTvBroadcast* panel() const { return frame()->PanelChannels; }
     TListViewVListBox* rowsBox() const { return panel()->ListView->ListBox; }
-
-    void openWithLists()
-    {
-        openWindow();
-        PUMP_UNTIL(isShown(area()->TSList) && isShown(frame()->FrameBS->TSList) &&
-                   isShown(frame()->FrameCS->TSList) && isShown(frame()->FrameE2->TSList));
-    }
 
     void selectRegion(int Index)
     {

@@ -1,6 +1,8 @@
 #include "app/tests/support/AppTest.h"
 
 #include "app/FormLindoraUnit.h"
+#include "app/FrameConfigAreaUnit.h"
+#include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "listview/ListViewV.h"
 #include "listview/PanelDBListTvBroadcast.h"
@@ -139,6 +141,29 @@ void AppTest::closeWindow()
 TFrameConfigTv* AppTest::frame() const
 {
     return form->ConfigFrame;
+}
+
+TFrameConfigArea* AppTest::area() const
+{
+    return frame()->FrameArea;
+}
+
+TFrameConfigStations* AppTest::stations() const
+{
+    return area()->FrameBroadcast();
+}
+
+void AppTest::openWithRegions()
+{
+    openWindow();
+    PUMP_UNTIL(isShown(area()->TSList));
+}
+
+void AppTest::openWithLists()
+{
+    openWindow();
+    PUMP_UNTIL(isShown(area()->TSList) && isShown(frame()->FrameBS->TSList) && isShown(frame()->FrameCS->TSList) &&
+               isShown(frame()->FrameE2->TSList));
 }
 
 int AppTest::channelRows() const

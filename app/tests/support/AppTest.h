@@ -17,6 +17,8 @@
 class TButton;
 class TCheckListBox;
 class TFormLindora;
+class TFrameConfigArea;
+class TFrameConfigStations;
 class TFrameConfigTv;
 class TPageControl;
 class TTabSheet;
@@ -51,6 +53,13 @@ protected:
     TFormLindora* openWindow();
     void closeWindow();
     TFrameConfigTv* frame() const;
+    // The region frame, and the station frame inside it.
+    TFrameConfigArea* area() const;
+    TFrameConfigStations* stations() const;
+    // Opens the window and waits for the regions; or for every list (the
+    // regions and the three satellite lists).
+    void openWithRegions();
+    void openWithLists();
     // Rows of the channel panel.
     int channelRows() const;
 

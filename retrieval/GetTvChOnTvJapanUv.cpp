@@ -4,7 +4,7 @@
 #include "net/WinSockVHttpClient.h"
 #include "platform/core/BlockPool.h"
 #include "platform/core/DateTime.h"
-#include "retrieval/ListingHost.h"
+#include "retrieval/ListingRequest.h"
 #include "retrieval/StringCutter.h"
 
 namespace {

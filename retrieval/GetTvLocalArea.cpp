@@ -3,7 +3,7 @@
 #include "db/DBTvLocalArea.h"
 #include "net/WinSockVHttpClient.h"
 #include "platform/core/DateTime.h"
-#include "retrieval/ListingHost.h"
+#include "retrieval/ListingRequest.h"
 #include "retrieval/StringCutter.h"
 
 #include <utility>

@@ -11,9 +11,6 @@
 #include <string>
 #include <string_view>
 
-class TLaterCall;
-class TWinSockVHttpClient;
-
 // Host name of the listing site when the setting is absent or empty.
 inline constexpr std::string_view kDefaultListingHost = "www.ontvjapan.com";
 inline constexpr const char* kListingHostVariable = "PEMVIK_LISTING_HOST";
@@ -57,13 +54,3 @@ THostSetting ListingHost();
 // Makes Site the listing site of this process, above the environment variable
 // (for a command-line option, after ParseHostSetting accepted it); none undoes it.
 void OverrideListingHost(std::optional<TListingHost> Site);
-
-// Points Client at the listing site: its Host, and its Port when the setting
-// names one. A refused setting leaves Client as it was; the result says why.
-THostSetting ApplyListingHost(TWinSockVHttpClient& Client);
-// Sends Client's request when Host is usable (ErrorText emptied), and true.
-// Otherwise nothing is sent to a host nobody could have meant: ErrorText takes
-// the setting's message, Refusal is queued so the failure arrives from the
-// event loop, and false. A refusal queued before is dropped either way.
-bool SendUnlessRefused(TWinSockVHttpClient& Client, const THostSetting& Host, TLaterCall& Refusal,
-                       AnsiString& ErrorText);

@@ -2,7 +2,7 @@
 
 #include "net/WinSockVHttpClient.h"
 #include "retrieval/LaterCall.h"
-#include "retrieval/ListingHost.h"
+#include "retrieval/ListingRequest.h"
 #include "platform/async/MessageWindow.h"
 
 #include <utility>

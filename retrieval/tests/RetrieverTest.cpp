@@ -8,7 +8,7 @@
 #include "retrieval/GetTvChOnTvJapanEx.h"
 #include "retrieval/GetTvChOnTvJapanUv.h"
 #include "retrieval/GetTvLocalArea.h"
-#include "retrieval/ListingHost.h"
+#include "retrieval/ListingRequest.h"
 #include "testsupport/DemoSite.h"
 #include "testsupport/TestSupport.h"
 

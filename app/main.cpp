@@ -1,14 +1,12 @@
 // Pemvik: the reception set-up screen of the TV programme guide.
+// The window lives in a library of its own (WindowRun.h), loaded only when
+// one is shown: the command-line runs load Qt Core and SQLite alone.
 
-#include "app/Program.h"
-#include "app/SingleWindow.h"
+#include "app/WindowLibrary.h"
 #include "cmdline/CommandLine.h"
 #include "db/FolderLib.h"
 #include "exchange/ExchangeRun.h"
 #include "messages/CommandLineMessages.h"
-#include "platform/async/SocketLibrary.h"
-#include "platform/widgets/Application.h"
-#include "retrieval/ListingHost.h"
 
 #include <QCoreApplication>
 
@@ -47,28 +45,22 @@ int main(int argc, char** argv)
         if (!UseDataFolder(*line.DataDir, why))
             return badCommandLine(DataFolderErrorText(*line.DataDir, why));
     }
-    // Stronger than the environment variable for this run.
-    if (line.ListingHost)
-        OverrideListingHost(*line.ListingHost);
-
     if (line.Action == TCommandAction::Export || line.Action == TCommandAction::Import) {
         // No window and no network: the core application only.
         QCoreApplication application(argc, argv);
         return line.Action == TCommandAction::Export ? RunExport(line.Format, line.File) : RunImport(line.File);
     }
 
-    // One window per data folder, decided before any application object: a
-    // later start only asks the open window to the front and ends.
-    TSingleWindow single(GetDataFolder());
-    const TSingleWindow::TClaim claim = single.Claim();
-    if (claim == TSingleWindow::TClaim::Answered || claim == TSingleWindow::TClaim::Silent) {
-        std::fprintf(stderr, "pemvik: %s\n", TSingleWindow::AlreadyOpenText(claim, GetDataFolder()).c_str());
-        return 0;
+    const TWindowLibrary window = LoadWindowLibrary();
+    if (!window.Run) {
+        std::fprintf(stderr, "pemvik: %s\n", WindowLibraryErrorText(window.Path, window.Error).c_str());
+        return 1;
     }
-
-    // The sockets and lookup libraries come first and go last, around every window.
-    TSocketLibrary sockets;
-    TApplication application(argc, argv);
-    application.Title = "Pemvik";
-    return RunProgram(application, &single);
+    TWindowStart start;
+    start.Argc = &argc;
+    start.Argv = argv;
+    start.DataDir = line.DataDir ? line.DataDir->c_str() : nullptr;
+    start.ListingHost = line.ListingHost ? line.ListingHost->Host.c_str() : nullptr;
+    start.ListingPort = line.ListingHost && line.ListingHost->Port ? *line.ListingHost->Port : 0;
+    return window.Run(&start);
 }

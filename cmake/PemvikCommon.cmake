@@ -12,7 +12,10 @@ endif()
 add_library(pemvik_common_cfg INTERFACE)
 target_compile_features(pemvik_common_cfg INTERFACE cxx_std_20)
 target_compile_options(pemvik_common_cfg INTERFACE
-  -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
+  -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual
+  # Position-independent code need not assume that a function can be
+  # replaced at run time: the window library exports none of ours.
+  -fno-semantic-interposition)
 target_compile_definitions(pemvik_common_cfg INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
 target_include_directories(pemvik_common_cfg INTERFACE ${PROJECT_SOURCE_DIR})

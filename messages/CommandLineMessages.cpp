@@ -87,6 +87,12 @@ std::string DataFolderErrorText(std::string_view Folder, std::string_view Why)
            std::string(Folder) + " (" + std::string(Why) + ")";
 }
 
+std::string WindowLibraryErrorText(std::string_view Path, std::string_view Why)
+{
+    return std::string(ByLanguage("ウィンドウのライブラリを読み込めません: ", "cannot load the window library ")) +
+           std::string(Path) + " (" + std::string(Why) + ")";
+}
+
 std::string AlreadyOpenText(bool Raised, std::string_view Folder)
 {
     const std::string_view text =

@@ -28,6 +28,9 @@ std::string UsageErrorText(TUsageFault Fault, std::string_view Fact = {});
 // The --data-dir folder cannot be used; Why: the system's words.
 std::string DataFolderErrorText(std::string_view Folder, std::string_view Why);
 
+// The window's library (Path) cannot be loaded; Why: the loader's words.
+std::string WindowLibraryErrorText(std::string_view Path, std::string_view Why);
+
 // A second start of the window found one open on Folder: Raised when that
 // window answered that it came to the front.
 std::string AlreadyOpenText(bool Raised, std::string_view Folder);

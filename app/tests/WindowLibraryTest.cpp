@@ -82,7 +82,7 @@ TEST_F(WindowLibrary, OnlyTheWindowEntryIsExported)
     EXPECT_NE(dlsym(library, kWindowRunEntry), nullptr);
     // Functions of the static libraries it takes in stay its own: GetDataFolder()
     // and RunProgram(TApplication&, TSingleWindow*).
-    for (const char* symbol : {"_Z13GetDataFolderv", "_Z10RunProgramR12TApplicationP13TSingleWindow"})
+    for (const char* symbol : {"_Z13GetDataFolderB5cxx11v", "_Z10RunProgramR12TApplicationP13TSingleWindow"})
         EXPECT_EQ(dlsym(library, symbol), nullptr) << symbol;
     dlclose(library);
 }

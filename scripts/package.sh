@@ -73,6 +73,24 @@ printf '%s\n' '{"format":"pemvik-stations","version":1,"stations":[' \
 [ -f "$work/data/Pemvik.mdb" ] || { echo "package: --data-dir was not used" >&2; exit 1; }
 grep -q 'ＮＨＫ ＢＳ１' "$work/stations.tsv" || { echo "package: the imported station was not exported" >&2; exit 1; }
 
+echo "== the installed program shows its window"
+# The window comes from the window library in the package's private folder: a
+# window that starts makes the database file in its data folder.
+dpkg -L pemvik | grep -q '/libpemvik-window\.so$' || { echo "package: the window library is not installed" >&2; exit 1; }
+XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen \
+  /usr/bin/pemvik --data-dir "$work/window" --listing-host 127.0.0.1:1 2>"$work/window.err" &
+window=$!
+for _ in $(seq 200); do
+  if [ -f "$work/window/Pemvik.mdb" ] || ! kill -0 "$window" 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+kill "$window" 2>/dev/null || true
+wait "$window" 2>/dev/null || true
+[ -f "$work/window/Pemvik.mdb" ] || { echo "package: the window did not start: $(cat "$work/window.err")" >&2; exit 1; }
+echo "the window started"
+
 echo "== bash completion"
 # A bash of its own, without the user's start files, completes as a user's shell would.
 completion=/usr/share/bash-completion/completions/pemvik

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <optional>
 
-int PemvikRunWindow(const TWindowStart* Start)
+int PemvikRunWindow(const TWindowRunArguments* Start)
 {
     // The program's copy of these settings is not this library's.
     if (Start->DataDir) {

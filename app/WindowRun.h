@@ -8,7 +8,7 @@
 
 extern "C" {
 
-struct TWindowStart {
+struct TWindowRunArguments {
     int* Argc;                // main()'s, for the application object
     char** Argv;
     const char* DataDir;      // --data-dir, already checked; null for the XDG data folder
@@ -17,11 +17,11 @@ struct TWindowStart {
 };
 
 // Gives the program's exit status. The library exports this alone.
-__attribute__((visibility("default"))) int PemvikRunWindow(const TWindowStart* Start);
+__attribute__((visibility("default"))) int PemvikRunWindow(const TWindowRunArguments* Start);
 
 }  // extern "C"
 
 // The library's file name, and the entry's name for dlsym.
 inline constexpr const char* kWindowLibraryFile = "libpemvik-window.so";
 inline constexpr const char* kWindowRunEntry = "PemvikRunWindow";
-using TWindowRunEntry = int (*)(const TWindowStart*);
+using TWindowRunEntry = int (*)(const TWindowRunArguments*);

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pemvik: %s\n", WindowLibraryErrorText(window.Path, window.Error).c_str());
         return 1;
     }
-    TWindowStart start;
+    TWindowRunArguments start;
     start.Argc = &argc;
     start.Argv = argv;
     start.DataDir = line.DataDir ? line.DataDir->c_str() : nullptr;

@@ -115,13 +115,13 @@ void TDBListBound::Select()
 
 bool TDBListBound::Next() { return select_->Next(); }
 
-void TDBListBound::Read(TDBListItem* Item) const
+void TDBListBound::Read(TDBListItem* Item, const TDBListItem* Blank) const
 {
     for (int i = 0; i < params_->Count(); ++i) {
         const TDBListParamItem* p = params_->Items(i);
         switch (p->DataType) {
         case ptString:
-            Item->*(p->StringRef) = select_->AsString(i);
+            select_->ReadString(i, Item->*(p->StringRef));
             break;
         case ptInteger:
             Item->*(p->IntegerRef) = select_->AsInteger(i);
@@ -129,6 +129,8 @@ void TDBListBound::Read(TDBListItem* Item) const
         case ptDateTime:
             if (!select_->IsNull(i))
                 Item->*(p->DateTimeRef) = select_->AsDateTime(i);
+            else if (Blank)
+                Item->*(p->DateTimeRef) = Blank->*(p->DateTimeRef);
             break;
         case ptBoolean:
             Item->*(p->BooleanRef) = select_->AsBoolean(i);

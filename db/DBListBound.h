@@ -8,6 +8,7 @@
 #include "db/DBListItem.h"
 
 #include <memory>
+#include <vector>
 
 class TDBConnection;
 class TDBStatement;
@@ -49,4 +50,5 @@ private:
     std::unique_ptr<TDBStatement> insertIfAbsent_;
     std::unique_ptr<TDBStatement> delete_;
     std::unique_ptr<TDBStatement> select_;
+    std::vector<const TDBListParamItem*> selected_;  // the select's columns in order
 };

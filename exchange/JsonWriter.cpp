@@ -206,11 +206,9 @@ void TStationsJsonWriter::Add(const TDBTvBroadcastItem& Station, std::string_vie
     Out += first_ ? "\n{\"kind\":" : ",\n{\"kind\":";
     first_ = false;
     AppendJsonString(KindName(s.ModeInt), Out);
-    {
-        TFixedMembers mode;
-        mode.Int(",\"mode\":", s.ModeInt);
-        mode.AddTo(Out);
-    }
+    TFixedMembers mode;
+    mode.Int(",\"mode\":", s.ModeInt);
+    mode.AddTo(Out);
     TSharedTexts::TForm& region = shared.Of(s.AreaStr);
     appendText("region", s.AreaStr, region.Json, region.Exact, Out);
     Out += ",\"regionName\":";

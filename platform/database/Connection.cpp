@@ -866,8 +866,9 @@ AnsiString TDBStatement::AsString(int Column) const
 
 void TDBStatement::ReadString(int Column, AnsiString& Value) const
 {
-    // The value is read once: each column call of SQLite takes the
-    // connection's lock again.
+    // The column's value is found once for its type and its contents: each
+    // column call of SQLite finds it again. (The connection is used on one
+    // thread at a time, so the value may be read directly.)
     sqlite3_value* value = sqlite3_column_value(stmt_, Column);
     const int type = sqlite3_value_type(value);
     if (type == SQLITE_TEXT) {

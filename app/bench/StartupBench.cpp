@@ -15,7 +15,10 @@
 //       reports its window shown.
 //   StartupBench --memory program|floor --site HOST
 //       After such a first start, the peak resident memory (VmHWM, KiB) of
-//       the program showing the site's lists, or of the floor once shown.
+//       the program showing the site's lists, or of the floor once shown
+//       with the characters the program showed at that first start (each
+//       glyph drawn maps its part of the font: the same text is the same
+//       work).
 //   StartupBench --syncs --site HOST
 //       A first start in empty folders under strace: prints the fsync and
 //       fdatasync calls, "all Pemvik.mdb kept other" (Pemvik.mdb: the file,
@@ -139,7 +142,8 @@ bool runWait(const std::vector<std::string>& Argv, const char* Stdout = nullptr)
 // Runs Program Mode as a new process; from before its creation, the
 // milliseconds until it writes "shown" (< 0 on failure), and its last
 // "hwm KiB" line into Hwm.
-double timeShown(const std::string& Program, const std::string& Mode, long* Hwm = nullptr)
+double timeShown(const std::string& Program, const std::string& Mode, long* Hwm = nullptr,
+                 const std::string& Text = {})
 {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -147,10 +151,13 @@ double timeShown(const std::string& Program, const std::string& Mode, long* Hwm 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(Program.c_str()), const_cast<char*>(Mode.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(Program.c_str()), const_cast<char*>(Mode.c_str())};
+    if (!Text.empty())
+        argv.insert(argv.end(), {const_cast<char*>("--text"), const_cast<char*>(Text.c_str())});
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
@@ -202,11 +209,13 @@ public:
     }
     ~Folders() { fs::remove_all(home_); }
     const fs::path& Home() const { return home_; }
+    fs::path ShownText() const { return home_ / "shown.txt"; }
 
-    // A first start, then Channels more stored; untimed.
+    // A first start, then Channels more stored; untimed. The characters its
+    // window showed go to ShownText().
     bool FirstStart(long Channels)
     {
-        return timeShown(sideProgram("program"), "--settled") >= 0 &&
+        return timeShown(sideProgram("program"), "--settled", nullptr, ShownText().string()) >= 0 &&
                runWait({selfPath(), "--prepare", std::to_string(Channels)});
     }
 
@@ -230,7 +239,10 @@ double memory(const std::string& Side, const std::string& Host)
     if (!folders.FirstStart(0))
         return -1;
     long hwm = 0;
-    if (timeShown(sideProgram(Side), Side == "floor" ? "--shown" : "--settled", &hwm) < 0 || hwm <= 0)
+    const bool floor = Side == "floor";
+    if (timeShown(sideProgram(Side), floor ? "--shown" : "--settled", &hwm,
+                  floor ? folders.ShownText().string() : std::string()) < 0 ||
+        hwm <= 0)
         return -1;
     return static_cast<double>(hwm);
 }

@@ -3,8 +3,12 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,7 +20,7 @@ namespace {
 class TCp932Table {
 public:
     TCp932Table()
-        : pairs_(0x10000, 0), codes_(0x10000, 0)
+        : pairs_(zeroed()), codes_(zeroed())
     {
         const iconv_t toUtf8 = iconv_open("UTF-8", "CP932");
         const iconv_t fromUtf8 = iconv_open("CP932", "UTF-8");
@@ -286,15 +290,37 @@ private:
         }
     };
 
+    struct TFree {
+        void operator()(std::uint16_t* P) const { std::free(P); }
+    };
+    using TCodes = std::unique_ptr<std::uint16_t[], TFree>;
+    // Zeroed by the system as pages are first written: most of either table
+    // stays empty and so costs no memory.
+    static TCodes zeroed()
+    {
+        auto* p = static_cast<std::uint16_t*>(std::calloc(0x10000, sizeof(std::uint16_t)));
+        if (!p)
+            throw std::bad_alloc();
+        return TCodes(p);
+    }
+
     std::uint16_t single_[0x100] = {};
-    std::vector<std::uint16_t> pairs_;  // by (lead << 8) | trail; 0 where no character
-    std::vector<std::uint16_t> codes_;  // by code point
+    TCodes pairs_;  // by (lead << 8) | trail; 0 where no character
+    TCodes codes_;  // by code point
 };
 
-const TCp932Table& table()
+// The table, once the process has converted enough texts for it to pay: it
+// costs about as much as a thousand converter calls to read, and a window
+// with a few stored names converts a few hundred texts all told.
+const TCp932Table* table()
 {
+    static std::atomic<unsigned> asked{0};
+    if (asked.load(std::memory_order_relaxed) < 1024) {
+        asked.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
     static const TCp932Table t;
-    return t;
+    return &t;
 }
 
 }  // namespace
@@ -302,7 +328,8 @@ const TCp932Table& table()
 std::optional<std::string> Cp932TableToUtf8(std::string_view Text)
 {
     std::string out;
-    if (!table().ToUtf8(Text, out))
+    const TCp932Table* t = table();
+    if (!t || !t->ToUtf8(Text, out))
         return std::nullopt;
     return out;
 }
@@ -311,7 +338,8 @@ std::optional<std::string> Cp932TableToUtf8Exact(std::string_view Text, bool& Ex
 {
     std::string out;
     Exact = true;
-    if (!table().ToUtf8(Text, out, &Exact))
+    const TCp932Table* t = table();
+    if (!t || !t->ToUtf8(Text, out, &Exact))
         return std::nullopt;
     return out;
 }
@@ -320,19 +348,22 @@ bool Cp932TableToUtf8Exact(std::string_view Text, std::string& Out, bool& Exact)
 {
     Out.clear();
     Exact = true;
-    return table().ToUtf8(Text, Out, &Exact);
+    const TCp932Table* t = table();
+    return t && t->ToUtf8(Text, Out, &Exact);
 }
 
 bool Cp932TableFromUtf8(std::string_view Text, AnsiString& Out)
 {
     Out.clear();
-    return table().FromUtf8(Text, Out);
+    const TCp932Table* t = table();
+    return t && t->FromUtf8(Text, Out);
 }
 
 std::optional<AnsiString> Cp932TableFromUtf8(std::string_view Text)
 {
     AnsiString out;
-    if (!table().FromUtf8(Text, out))
+    const TCp932Table* t = table();
+    if (!t || !t->FromUtf8(Text, out))
         return std::nullopt;
     return out;
 }

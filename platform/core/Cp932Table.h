@@ -9,8 +9,9 @@
 #include <string_view>
 
 // UTF-8 for Text when every character of it is in the table; nullopt when
-// one is not (invalid or cut off bytes too): the caller then converts the
-// general way, which gives the very same result for what the table holds.
+// one is not (invalid or cut off bytes too), and for the first thousand or so
+// texts of a process, before the table pays for its reading: the caller then
+// converts the general way, which gives the very same result.
 std::optional<std::string> Cp932TableToUtf8(std::string_view Text);
 // The same, and in Exact whether the converter gives the very bytes of Text
 // back for that UTF-8 (some characters have two forms in code page 932);

@@ -4,6 +4,7 @@
 #include "platform/core/Cp932Table.h"
 #include "platform/core/Exceptions.h"
 #include "platform/database/JetSql.h"
+#include "platform/database/SqliteLibrary.h"
 
 #include <sqlite3.h>
 
@@ -348,6 +349,7 @@ void TDBConnection::openFile(int Flags)
             throw EDatabaseError(TDatabaseFault::CannotOpen, params.DataSource, message,
                                  "Cannot open the database \"" + params.DataSource + "\": " + message);
         }
+        PrepareSqliteLibrary();
         sqlite3* db = nullptr;
         // A connection belongs to the one object that opened it and is used
         // on one thread at a time: SQLite need not lock it around every call.

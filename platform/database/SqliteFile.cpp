@@ -1,5 +1,7 @@
 #include "platform/database/SqliteFile.h"
 
+#include "platform/database/SqliteLibrary.h"
+
 #include <sqlite3.h>
 
 // ---- TSqliteFile
@@ -14,6 +16,7 @@ bool TSqliteFile::Open(const std::string& Path, TOpenMode Mode)
         flags |= SQLITE_OPEN_CREATE;
     if (Mode == TOpenMode::ReadWriteCreateNoLink)
         flags |= SQLITE_OPEN_NOFOLLOW;
+    PrepareSqliteLibrary();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(Path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

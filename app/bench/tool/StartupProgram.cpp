@@ -8,6 +8,8 @@
 //       Runs on until every list of the listing site that the window
 //       downloads at start (regions, BS, CS, E2) shows, or its error page,
 //       so that everything a first start stores is stored; then quits.
+//       With "--text FILE" it writes there, in UTF-8, each character that
+//       the window then shows once (the text the memory floor shows).
 // Either way it writes "shown" at the first paint and, at the end, its peak
 // resident memory as "hwm KiB". The listing site and the data folder come
 // from the environment (PEMVIK_LISTING_HOST, XDG_DATA_HOME, XDG_CACHE_HOME).
@@ -22,7 +24,10 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QSet>
 
 namespace {
 
@@ -51,11 +56,65 @@ bool settled()
     return false;
 }
 
+// The roles whose name is drawn on the screen (a list's or a pane's name is only read).
+bool nameIsDrawn(QAccessible::Role Role)
+{
+    switch (Role) {
+    case QAccessible::StaticText:
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::ListItem:
+    case QAccessible::TreeItem:
+    case QAccessible::Cell:
+    case QAccessible::ColumnHeader:
+    case QAccessible::RowHeader:
+    case QAccessible::Grouping:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every character of what Item and its children show on the screen (the ones
+// not scrolled out of view or hidden), read the way a screen reader reads it.
+void collectShown(QAccessibleInterface* Item, QSet<char32_t>& Seen, QString& Out)
+{
+    if (!Item || Item->state().invisible || Item->state().offscreen)
+        return;
+    QString text;
+    if (nameIsDrawn(Item->role()))
+        text += Item->text(QAccessible::Name);
+    if (Item->role() == QAccessible::EditableText || Item->role() == QAccessible::ComboBox)
+        text += Item->text(QAccessible::Value);
+    for (char32_t c : text.toUcs4())
+        if (c > U' ' && !Seen.contains(c)) {
+            Seen.insert(c);
+            Out += QString::fromUcs4(&c, 1);
+        }
+    for (int i = 0; i < Item->childCount(); ++i)
+        collectShown(Item->child(i), Seen, Out);
+}
+
+void writeShownText(const QString& Path)
+{
+    QSet<char32_t> seen;
+    QString text;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            collectShown(QAccessible::queryAccessibleInterface(w), seen, text);
+    QFile file(Path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const bool settle = argc >= 2 && std::strcmp(argv[1], "--settled") == 0;
+    const QString textFile = argc >= 4 && std::strcmp(argv[2], "--text") == 0 ? QString::fromLocal8Bit(argv[3]) : QString();
     TSocketLibrary sockets;
     TApplication application(argc, argv);
     application.Title = "Pemvik";
@@ -66,8 +125,11 @@ int main(int argc, char** argv)
             return;
         }
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (settled())
-                QCoreApplication::quit();
+            if (!settled())
+                return;
+            if (!textFile.isEmpty())
+                writeShownText(textFile);
+            QCoreApplication::quit();
         });
         poll.start(5);
     });

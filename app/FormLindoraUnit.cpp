@@ -1,9 +1,11 @@
 #include "app/FormLindoraUnit.h"
 
 #include "messages/ErrorMessages.h"
+#include "app/AfterFirstPaint.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/FrameConfigAreaUnit.h"
 #include "app/StoreFollower.h"
+#include "app/StoreSteps.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowSettings.h"
 #include "db/DBTvLocalArea.h"
@@ -17,6 +19,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/StdCtrls.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListView>
@@ -27,7 +30,7 @@
 
 #include <algorithm>
 
-TFormLindora::TFormLindora(TComponent* AOwner) : TForm(AOwner)
+TFormLindora::TFormLindora(TComponent* AOwner, TWindowStart Start) : TForm(AOwner), start_(Start)
 {
     buildForm();
     FormCreate(this);
@@ -55,7 +58,7 @@ void TFormLindora::FormCreate(TObject* Sender)
 {
     (void)Sender;
     // The frames attach to the data module's channel list as they are made.
-    DM = new TDM;
+    DM = new TDM(start_ == TWindowStart::Whole ? TDMStart::ForChanges : TDMStart::ChannelsLater);
     try {
         ConfigFrame = new TFrameConfigTv(this);
         ConfigFrame->SetParent(this);
@@ -64,6 +67,11 @@ void TFormLindora::FormCreate(TObject* Sender)
         ConfigFrame->SetBaseHeight(ConfigFrame->Height());
         RestoreSettings();
         follower_ = std::make_unique<TStoreFollower>(this, DM);
+        if (!DM->ChannelsLoaded()) {
+            afterPaint_ = std::make_unique<TAfterFirstPaint>(this, [this] { LoadLongList(); });
+            // However a step comes (a key, a click, a screen reader's action), the list is read first.
+            ConfigFrame->Steps->BeforeStep = [this] { afterPaint_->RunNow(); };
+        }
     } catch (...) {
         FormDestroy(this);
         throw;
@@ -75,6 +83,27 @@ void TFormLindora::FormShow(TObject* Sender)
     (void)Sender;
     shown_ = true;
     ConfigFrame->Start();
+    if (!afterPaint_)
+        NoticeLoadError();
+}
+
+void TFormLindora::LoadLongList()
+{
+    try {
+        DM->LoadChannels();
+    } catch (const EDatabaseError& error) {
+        // As if the window could not be made: nothing of this run is kept.
+        shown_ = false;
+        if (Application)
+            Application->HandleException(DatabaseErrorText(DatabaseErrorFacts(error, TDatabaseTask::Read)).Message());
+        QCoreApplication::exit(1);
+        return;
+    }
+    NoticeLoadError();
+}
+
+void TFormLindora::NoticeLoadError()
+{
     // Said once, after the window is up: the user sees what he is told about.
     if (DM->LoadError() && !loadNoticeShown_) {
         loadNoticeShown_ = true;
@@ -94,6 +123,7 @@ void TFormLindora::FormDestroy(TObject* Sender)
         SaveSettings();
     // No reload once the frames start to go.
     follower_.reset();
+    afterPaint_.reset();
     // The frame first: its receivers detach from the channel list while it still exists.
     delete ConfigFrame;
     ConfigFrame = nullptr;

@@ -7,9 +7,15 @@
 
 #include <memory>
 
+class TAfterFirstPaint;
 class TFrameConfigTv;
 class TStoreFollower;
 struct TFirstStartNeeds;
+
+// Whole: every stored list is read before the window shows. LongListAfterPaint
+// (the program's own start): a long stored channel list is read right after
+// the window's first paint, or before its first input if that comes sooner.
+enum class TWindowStart { Whole, LongListAfterPaint };
 
 class TFormLindora : public TForm {
     Q_OBJECT
@@ -19,7 +25,10 @@ public:
     // cannot be read; nothing is left behind then. Stored lists that could
     // not be read at all (a locked or damaged file) are told about once, by
     // the application's error handler, after the window is first shown.
-    explicit TFormLindora(TComponent* AOwner);
+    // With LongListAfterPaint, stored values of a long channel list that do
+    // not convert are told by the handler after the first paint; the message
+    // loop then ends with 1 and nothing was stored.
+    explicit TFormLindora(TComponent* AOwner, TWindowStart Start = TWindowStart::Whole);
     ~TFormLindora() override;
 
     TFrameConfigTv* ConfigFrame = nullptr;
@@ -31,14 +40,20 @@ private:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormDestroy(TObject* Sender);
+    // Reads the stored channels the start left for after the first paint.
+    void LoadLongList();
+    // Tells once that stored lists could not be read.
+    void NoticeLoadError();
     // The window's size and split from the last run, and back at closing.
     void RestoreSettings();
     void SaveSettings() const;
     // What the lists lack at the default size, for the first start's size.
     TFirstStartNeeds FirstStartNeeds() const;
 
+    TWindowStart start_;
     bool loadNoticeShown_ = false;
     // Only a window the user has seen has a size worth keeping.
     bool shown_ = false;
     std::unique_ptr<TStoreFollower> follower_;
+    std::unique_ptr<TAfterFirstPaint> afterPaint_;
 };

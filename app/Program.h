@@ -5,10 +5,11 @@ class TApplication;
 class TSingleWindow;
 
 // Creates the window (data module, then every frame), shows it, runs the
-// message loop until it closes, then frees it. When the window cannot be
-// created (stored values cannot be read), the error goes to the
-// application's handler (a message box, in Japanese) and the result is 1,
-// with the database file left as it was. Needs the sockets library started.
+// message loop until it closes, then frees it. A long stored channel list is
+// read right after the window's first paint, so that the window shows first.
+// When the stored values cannot be read, the error goes to the application's
+// handler (a message box, in Japanese) and the result is 1, with the database
+// file left as it was. Needs the sockets library started.
 // Single, when given, holds the data folder (its Claim answered First): it
 // answers later starts while the window runs and brings it to the front.
 int RunProgram(TApplication& App, TSingleWindow* Single = nullptr);

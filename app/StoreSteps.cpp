@@ -82,6 +82,12 @@ QString TStoreSteps::UntickAllText(int Count)
     return QStringLiteral(u"すべて解除（%1 局）").arg(Count);
 }
 
+void TStoreSteps::beforeStep() const
+{
+    if (BeforeStep)
+        BeforeStep();
+}
+
 bool TStoreSteps::push(TStoreCommand* Command)
 {
     if (Command->RowCount() == 0) {
@@ -95,6 +101,7 @@ bool TStoreSteps::push(TStoreCommand* Command)
 
 bool TStoreSteps::Tick(TDBTvBroadcastItem* Station)
 {
+    beforeStep();
     if (!Station)
         return true;
     const QString text = TickText(Station);
@@ -108,6 +115,7 @@ bool TStoreSteps::Tick(TDBTvBroadcastItem* Station)
 
 bool TStoreSteps::Untick(const TDBTvBroadcastItem* Station)
 {
+    beforeStep();
     if (!Station)
         return true;
     const QString text = UntickText(Station);
@@ -121,6 +129,7 @@ bool TStoreSteps::Untick(const TDBTvBroadcastItem* Station)
 
 bool TStoreSteps::Delete(const TDBTvBroadcastItem* Station)
 {
+    beforeStep();
     if (!Station)
         return true;
     // The text first: Station is a record of the list, gone after the step.
@@ -135,6 +144,7 @@ bool TStoreSteps::Delete(const TDBTvBroadcastItem* Station)
 
 bool TStoreSteps::RemoveGone(const TDBTvBroadcastItem* Station)
 {
+    beforeStep();
     if (!Station)
         return true;
     const QString text = GoneText(Station);
@@ -148,6 +158,7 @@ bool TStoreSteps::RemoveGone(const TDBTvBroadcastItem* Station)
 
 bool TStoreSteps::TickAll(const std::vector<TDBListItem*>& Stations)
 {
+    beforeStep();
     try {
         TDBRowSet rows = StoreRecords(*list_, Stations);
         const int count = rows.Count();
@@ -160,6 +171,7 @@ bool TStoreSteps::TickAll(const std::vector<TDBListItem*>& Stations)
 
 bool TStoreSteps::UntickAll(const std::vector<const TDBListItem*>& Stations)
 {
+    beforeStep();
     try {
         TDBRowSet rows = TakeRows(*list_, Stations);
         const int count = rows.Count();

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -52,6 +53,10 @@ public:
     // How many of the kept steps are taken (the stack's index).
     int Position() const;
 
+    // Runs before each step is worked out, when set: a window whose stored list is
+    // read after its first paint reads it here at the latest.
+    std::function<void()> BeforeStep;
+
     // Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y. Their texts name the step; a window adds them to
     // take the keys, a menu to offer them.
     QAction* ActionUndo = nullptr;
@@ -74,6 +79,7 @@ signals:
 
 private:
     bool push(TStoreCommand* Command);
+    void beforeStep() const;
     bool step(bool Back);
     void update();
 

@@ -66,6 +66,15 @@ std::optional<EDatabaseError> prepareAndLoad(TDBList& List, const char* What, co
                           std::string("The stored ") + What + " could not be read");
 }
 
+// True when List's file holds so many rows that reading them takes longer than
+// painting a window: over 1 MiB, some 15,000 stored channels.
+bool longFile(const TDBList& List)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::path(List.DataSource), ec);
+    return !ec && size > (1u << 20);
+}
+
 }  // namespace
 
 TDM::TDM(TDMStart Start)
@@ -91,11 +100,13 @@ TDM::TDM(TDMStart Start)
     }
     tvBroadcastItems_->ShareConnection(connection_.get());
     tvLocalAreaItems_->ShareConnection(connection_.get());
-    const bool forChanges = Start == TDMStart::ForChanges;
+    const bool forChanges = Start != TDMStart::ForExport;
     tvBroadcastItems_->SyncDB = forChanges;
     tvLocalAreaItems_->SyncDB = forChanges;
+    // A short list costs less to read than a window's paint: only a long one waits.
+    channelsLoaded_ = Start != TDMStart::ChannelsLater || !longFile(*tvBroadcastItems_);
     std::optional<EDatabaseError> channels;
-    if (forChanges)
+    if (Start != TDMStart::ForExport && channelsLoaded_)
         channels = prepareAndLoad(*tvBroadcastItems_, "channel list", [this] { return tvBroadcastItems_->Load(); });
     std::optional<EDatabaseError> areas =
         prepareAndLoad(*tvLocalAreaItems_, "area list", [this] { return tvLocalAreaItems_->Load(); });
@@ -107,6 +118,26 @@ TDM::TDM(TDMStart Start)
         tvLocalAreaItems_->RefuseChanges(*areas);
     if (channels || areas)
         loadError_ = std::make_unique<EDatabaseError>(channels ? *channels : *areas);
+}
+
+void TDM::LoadChannels()
+{
+    if (channelsLoaded_)
+        return;
+    channelsLoaded_ = true;
+    // Reload: the frames attached meanwhile get one notice, not one per row.
+    std::optional<EDatabaseError> channels;
+    try {
+        channels = prepareAndLoad(*tvBroadcastItems_, "channel list", [this] { return tvBroadcastItems_->Reload(); });
+    } catch (const EDatabaseError& e) {
+        // Nothing may be stored beside rows that cannot be read.
+        tvBroadcastItems_->RefuseChanges(e);
+        throw;
+    }
+    if (channels) {
+        tvBroadcastItems_->RefuseChanges(*channels);
+        loadError_ = std::make_unique<EDatabaseError>(*channels);
+    }
 }
 
 std::optional<EDatabaseError> TDM::ReadStoredChannels(
@@ -122,7 +153,8 @@ bool TDM::Reload()
 {
     bool read = true;
     for (TDBList* list : {static_cast<TDBList*>(tvBroadcastItems_.get()), static_cast<TDBList*>(tvLocalAreaItems_.get())}) {
-        if (list->ChangesRefused())
+        // A list still to be read is read as it stands then.
+        if (list->ChangesRefused() || (list == tvBroadcastItems_.get() && !channelsLoaded_))
             continue;
         try {
             read = list->Reload() && read;

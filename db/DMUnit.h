@@ -15,7 +15,11 @@ class TDBTvBroadcastItems;
 
 class TDBTvBroadcastItem;
 
-enum class TDMStart { ForChanges, ForExport };
+// ForChanges: both lists read at once, for a window that changes them.
+// ChannelsLater: the same, but a long list of stored channels (a file of
+// over 1 MiB) waits for LoadChannels, so that a window can show before it
+// is read. ForExport: see TDM.
+enum class TDMStart { ForChanges, ChannelsLater, ForExport };
 
 class TDM : public TPersistent {
 public:
@@ -40,6 +44,16 @@ public:
     // when the file could not be made); nil when both were read.
     const EDatabaseError* LoadError() const { return loadError_.get(); }
 
+    // With ChannelsLater: reads the stored channels now when the start left
+    // them, as the start would have (otherwise, and later, nothing), and the channel list sends its one
+    // change notice when there were any. Stored values that do not convert
+    // raise EDatabaseError (task Read) and the list stays empty and refuses
+    // changes; a file that
+    // cannot be read leaves it empty and refusing changes, and LoadError
+    // tells why.
+    void LoadChannels();
+    bool ChannelsLoaded() const { return channelsLoaded_; }
+
     // Reads the stored channels as the start reads them, handing each to
     // Row and keeping none (the channel list stays empty; the record is one,
     // filled anew for each row, that Row must not keep). Answers why the
@@ -50,7 +64,8 @@ public:
     // Reads both stored lists again, for tables another program may have
     // changed; a list whose rows differ sends its one change notice (see
     // TDBList::Reload). Lists that could not be read at start stay as they
-    // are. False when a list could not be read now (it stays as it was).
+    // are, and so does a channel list LoadChannels has yet to read. False
+    // when a list could not be read now (it stays as it was).
     bool Reload();
 
 private:
@@ -58,6 +73,7 @@ private:
     std::unique_ptr<TDBTvBroadcastItems> tvBroadcastItems_;
     std::unique_ptr<TDBTvLocalAreaItems> tvLocalAreaItems_;
     std::unique_ptr<EDatabaseError> loadError_;
+    bool channelsLoaded_ = true;
 };
 
 // The one data module; nil until the main window creates it.

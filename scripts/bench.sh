@@ -286,12 +286,16 @@ if storage and wanted("stored") :
 # floor (tool/StartupFloor.cpp: Qt Widgets alone, one window of the program's
 # size with Japanese text). Before each start the data folder is as a user has
 # it after a first start against the demo site (untimed), with 0 or 100,000
-# channels stored. Memory: peak resident memory (VmHWM) of the program once
-# it shows the demo site's lists, against the floor's once shown. Disk syncs:
+# channels stored. A long stored list is read after the program's first
+# paint; "until listed" times the program until it has read the list and
+# painted the whole window again. Memory: peak resident memory (VmHWM) of the
+# program once it shows the demo site's lists, against the floor's once shown
+# with the same characters (those the program's window showed). Disk syncs:
 # a first start in empty folders under strace, fsync and fdatasync calls.
 startup = program("pemvik_app_bench_StartupBench")
 startup_rows = ["start-up %s, %s" % (p, r) for p in ("offscreen", "Xvfb")
-                for r in ("0 stored / Qt floor", "100,000 stored / Qt floor")]
+                for r in ("0 stored / Qt floor", "100,000 stored / Qt floor",
+                          "100,000 stored, until listed / Qt floor")]
 startup_rows += ["memory (VmHWM), program showing the lists / Qt floor",
                  "disk syncs of a first start (fsync + fdatasync)"]
 if startup and any(wanted(n) for n in startup_rows):
@@ -317,16 +321,18 @@ if startup and any(wanted(n) for n in startup_rows):
                  "until shown")
             pair("start-up %s, 100,000 stored / Qt floor" % label, "<= 2.5", once("program", 100000),
                  once("floor", 0), "until shown")
+            pair("start-up %s, 100,000 stored, until listed / Qt floor" % label, "", once("program-listed", 100000),
+                 once("floor", 0), "until the list shows")
         offscreen = platforms[0][1]
         memory = lambda side: (lambda: numbers([startup, "--memory", side, "--site", host], offscreen))
-        pair(startup_rows[4], "<= 1.2", memory("program"), memory("floor"), "offscreen")
-        if wanted(startup_rows[5]):
+        pair(startup_rows[6], "<= 1.2", memory("program"), memory("floor"), "offscreen")
+        if wanted(startup_rows[7]):
             if shutil.which("strace"):
                 counts = numbers([startup, "--syncs", "--site", host], offscreen)
-                table.append((startup_rows[5], counts[0], counts[0], counts[0], "<= 12",
+                table.append((startup_rows[7], counts[0], counts[0], counts[0], "<= 12",
                               "Pemvik.mdb %d, kept lists %d, other %d" % tuple(counts[1:4])))
             else:
-                table.append((startup_rows[5], None, None, None, "<= 12", "strace is not installed"))
+                table.append((startup_rows[7], None, None, None, "<= 12", "strace is not installed"))
     finally:
         if xvfb:
             xvfb.send_signal(signal.SIGTERM)

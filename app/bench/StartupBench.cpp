@@ -6,13 +6,14 @@
 // same "shown" mark (tool/ShownMarker.h). scripts/bench.sh runs the two in
 // turn, one fresh process per side and round, on each platform.
 //
-//   StartupBench --once program|floor CHANNELS --site HOST
+//   StartupBench --once program|program-listed|floor CHANNELS --site HOST
 //       Prepares a data folder as a user has it after a first start (the
 //       program started once against HOST until its lists showed, then
 //       CHANNELS stored channels added; not timed), then starts the side as
 //       a new process on the platform that QT_QPA_PLATFORM names (offscreen
 //       when unset; xcb needs DISPLAY) and prints the milliseconds until it
-//       reports its window shown.
+//       reports its window shown (program-listed: showing its stored
+//       list, which for a long one comes after the first paint).
 //   StartupBench --memory program|floor --site HOST
 //       After such a first start, the peak resident memory (VmHWM, KiB) of
 //       the program showing the site's lists, or of the floor once shown
@@ -229,7 +230,7 @@ double once(const std::string& Side, long Channels, const std::string& Host)
     Folders folders(Host);
     if (!folders.FirstStart(Channels))
         return -1;
-    return timeShown(sideProgram(Side), "--shown");
+    return timeShown(sideProgram(Side), Side == "program-listed" ? "--listed" : "--shown");
 }
 
 // Peak resident memory of Side in KiB (the program showing the site's lists); < 0 on failure.

@@ -1,21 +1,28 @@
 // The program's run as a whole: the message loop, closing the window, a start
-// that cannot read the stored lists, and errors of the stored lists reported
-// by the application's default handler.
+// that cannot read the stored lists, a long stored list read after the first
+// paint, and errors of the stored lists reported by the application's
+// default handler.
 
 #include "app/FormLindoraUnit.h"
 #include "app/FrameConfigAreaUnit.h"
 #include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/Program.h"
+#include "app/StoreSteps.h"
 #include "app/tests/support/AppTest.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CheckLst.h"
 #include "platform/widgets/ComCtrls.h"
+#include "listview/ListViewV.h"
+#include "listview/PanelDBListTvBroadcast.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
+
+#include <filesystem>
 
 using namespace apptest;
 
@@ -43,7 +50,35 @@ private:
     TExceptionEvent saved_;
 };
 
-using Startup = AppTest;
+// Stations enough for a stored file of over 1 MiB, which the program's own
+// start reads after its window's first paint.
+constexpr int LongList = 40000;
+
+class Startup : public AppTest {
+protected:
+    // Stores LongList stations behind the program's back.
+    void storeLongList() const
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(LongList) +
+           ") INSERT INTO TVChannel (ChannelNo, ChannelEx, Name, ModeInt) SELECT i, -1, 'Long list station ' || i, 2 FROM n");
+    }
+};
+
+// What the window's stored list held when its first paint was done.
+class FirstPaintCount : public QObject {
+public:
+    FirstPaintCount() { qApp->installEventFilter(this); }
+    ~FirstPaintCount() override { qApp->removeEventFilter(this); }
+    int count = -1;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (count < 0 && Event->type() == QEvent::Paint && qobject_cast<TFormLindora*>(Watched) && DM)
+            count = DM->TvBroadcastItems()->Count();
+        return false;
+    }
+};
 
 TEST_F(Startup, TheWindowRunsInTheMessageLoopUntilClosed)
 {
@@ -92,6 +127,75 @@ TEST_F(Startup, UnreadableStoredListsEndTheStartAndLeaveTheFileAsItWas)
     EXPECT_EQ(shownWindow(), nullptr);
     EXPECT_EQ(testsupport::readFile(databaseFile()), before);
     EXPECT_EQ(site->requests(), requests);
+}
+
+TEST_F(Startup, ALongStoredListIsReadRightAfterTheWindowFirstShows)
+{
+    openWithRegions();
+    closeWindow();
+    storeLongList();
+    ASSERT_GT(std::filesystem::file_size(databaseFile()), 1u << 20);
+
+    FirstPaintCount painted;
+    int shown = -1;
+    int polls = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TFormLindora* window = shownWindow();
+        if (window && DM->ChannelsLoaded())
+            shown = window->ConfigFrame->PanelChannels->ListView->Items->Count();
+        if (shown > 0 || ++polls > 3000) {
+            poll.stop();
+            if (window)
+                window->Close();
+        }
+    });
+    poll.start();
+    EXPECT_EQ(RunProgram(*Application), 0);
+    EXPECT_EQ(painted.count, 0);
+    EXPECT_EQ(shown, LongList);
+    EXPECT_EQ(DM, nullptr);
+}
+
+TEST_F(Startup, UnreadableValuesInALongListEndTheRunOnceTheWindowShows)
+{
+    openWithRegions();
+    closeWindow();
+    storeLongList();
+    exec("INSERT INTO TVChannel (ChannelNo, ChannelEx, Name) VALUES ('twelve', -1, 'Bad')");
+    const std::string before = testsupport::readFile(databaseFile());
+
+    CaughtErrors errors;
+    FirstPaintCount painted;
+    EXPECT_EQ(RunProgram(*Application), 1);
+    EXPECT_EQ(painted.count, 0);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find("twelve"), std::string::npos) << errors.messages[0];
+    EXPECT_EQ(DM, nullptr);
+    EXPECT_EQ(shownWindow(), nullptr);
+    EXPECT_EQ(testsupport::readFile(databaseFile()), before);
+}
+
+// A step can come before the first paint (a screen reader's action needs no
+// paint): the long list is read first, so a stored station is not stored twice.
+TEST_F(Startup, AStepBeforeTheLongListIsReadReadsItFirst)
+{
+    openWithRegions();
+    closeWindow();
+    storeLongList();
+
+    TFormLindora window(nullptr, TWindowStart::LongListAfterPaint);
+    ASSERT_FALSE(DM->ChannelsLoaded());
+    TDBTvBroadcastItem stored;
+    stored.ChannelNo = 7;
+    stored.ChannelEx = -1;
+    stored.Name = "Long list station 7";
+    stored.ModeInt = 2;
+    EXPECT_TRUE(window.ConfigFrame->Steps->Tick(&stored));
+    EXPECT_TRUE(DM->ChannelsLoaded());
+    EXPECT_EQ(DM->TvBroadcastItems()->Count(), LongList);
+    EXPECT_EQ(sql("SELECT count(*) FROM TVChannel"), (std::vector<std::vector<std::string>>{{std::to_string(LongList)}}));
 }
 
 TEST_F(Startup, AStoringErrorIsReportedAndTheTickPutBack)

@@ -249,6 +249,8 @@ TDBConnectionParams ParseConnectionString(std::string_view ConnectionString)
 
 std::size_t DatabasePathLimit()
 {
+    // Looking up the file system starts the library: it must be set up first.
+    PrepareSqliteLibrary();
     const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     return vfs ? static_cast<std::size_t>(vfs->mxPathname) : 512;
 }
@@ -349,7 +351,6 @@ void TDBConnection::openFile(int Flags)
             throw EDatabaseError(TDatabaseFault::CannotOpen, params.DataSource, message,
                                  "Cannot open the database \"" + params.DataSource + "\": " + message);
         }
-        PrepareSqliteLibrary();
         sqlite3* db = nullptr;
         // A connection belongs to the one object that opened it and is used
         // on one thread at a time: SQLite need not lock it around every call.

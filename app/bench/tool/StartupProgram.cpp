@@ -4,6 +4,10 @@
 //
 //   pemvik_app_bench_StartupProgram --shown
 //       Quits once the first paint of the window is done.
+//   pemvik_app_bench_StartupProgram --listed
+//       Writes "shown" only once the stored channel list has been read (a
+//       long one is read after the first paint) and the whole window painted
+//       again; then quits.
 //   pemvik_app_bench_StartupProgram --settled
 //       Runs on until every list of the listing site that the window
 //       downloads at start (regions, BS, CS, E2) shows, or its error page,
@@ -20,6 +24,7 @@
 #include "app/FrameConfigTvUnit.h"
 #include "app/Program.h"
 #include "app/bench/tool/ShownMarker.h"
+#include "db/DMUnit.h"
 #include "platform/async/SocketLibrary.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
@@ -114,6 +119,7 @@ void writeShownText(const QString& Path)
 int main(int argc, char** argv)
 {
     const bool settle = argc >= 2 && std::strcmp(argv[1], "--settled") == 0;
+    const bool listed = argc >= 2 && std::strcmp(argv[1], "--listed") == 0;
     const QString textFile = argc >= 4 && std::strcmp(argv[2], "--text") == 0 ? QString::fromLocal8Bit(argv[3]) : QString();
     TSocketLibrary sockets;
     TApplication application(argc, argv);
@@ -133,7 +139,24 @@ int main(int argc, char** argv)
         });
         poll.start(5);
     });
-    qApp->installEventFilter(&marker);
+    QTimer listedPoll;
+    if (listed) {
+        QObject::connect(&listedPoll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!qobject_cast<TFormLindora*>(w) || !w->isVisible() || !DM || !DM->ChannelsLoaded())
+                    continue;
+                listedPoll.stop();
+                w->repaint();
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+                return;
+            }
+        });
+        listedPoll.start(0);
+    } else {
+        qApp->installEventFilter(&marker);
+    }
     const int status = RunProgram(application);
     std::printf("hwm %ld\n", PeakResidentKiB());
     return status;

@@ -571,27 +571,35 @@ bool TDBList::Load()
     Clear();
     // The key index is made by the first search (the first tick, or the first
     // list shown), after the window has been painted rather than before.
-    return readRows([this](std::unique_ptr<TDBListItem> Record) { append(Record.release()); });
+    return readRows([this](const TDBListBound& Rows) {
+        std::unique_ptr<TDBListItem> item(NewItem());
+        Rows.Read(item.get());
+        append(item.release());
+    });
 }
 
 bool TDBList::ReadEach(const std::function<void(const TDBListItem& Record)>& Row)
 {
-    return readRows([&Row](std::unique_ptr<TDBListItem> Record) { Row(*Record); });
+    // One record filled again for each row: its texts keep their room, and
+    // no record is made and destroyed per row.
+    const std::unique_ptr<TDBListItem> blank(NewItem());
+    const std::unique_ptr<TDBListItem> record(NewItem());
+    return readRows([&](const TDBListBound& Rows) {
+        Rows.Read(record.get(), blank.get());
+        Row(*record);
+    });
 }
 
-bool TDBList::readRows(const std::function<void(std::unique_ptr<TDBListItem> Record)>& Row)
+bool TDBList::readRows(const std::function<void(const TDBListBound& Rows)>& Row)
 {
     if (!OpenDB())
         return false;
     try {
-        // The columns in the record class's order, read by position straight into each record.
+        // The columns in the record class's order, read by position straight into the records.
         TDBListBound& rows = bound();
         rows.Select();
-        while (rows.Next()) {
-            std::unique_ptr<TDBListItem> item(NewItem());
-            rows.Read(item.get());
-            Row(std::move(item));
-        }
+        while (rows.Next())
+            Row(rows);
     } catch (const EDatabaseError& e) {
         CloseDB();
         throw EDatabaseError(e, e.Task(), "The table \"" + TableName + "\" could not be read: " + e.what());

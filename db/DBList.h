@@ -138,7 +138,8 @@ public:
     bool Load();
     // Reads every row of the table as Load does, but hands each record to
     // Row and keeps none: the list stays as it is. For a reader that looks
-    // at each row once (an export). False when the database could not be
+    // at each row once (an export). The record is one, filled anew for each
+    // row: Row must not keep it. False when the database could not be
     // opened; any later error raises EDatabaseError.
     bool ReadEach(const std::function<void(const TDBListItem& Record)>& Row);
     // Reads every row of the table again, for a table another program may
@@ -176,9 +177,9 @@ private:
     // Inserts Item's row; false (nothing stored) when it would be a duplicate
     // of a record in the list.
     bool InsertRecord(const TDBListItem* Item);
-    // Every row as a new record to Row (Load's reading); false when the
-    // file could not be opened.
-    bool readRows(const std::function<void(std::unique_ptr<TDBListItem> Record)>& Row);
+    // Steps the select of every row and gives each to Row (Load's reading
+    // and ReadEach's); false when the file could not be opened.
+    bool readRows(const std::function<void(const TDBListBound& Rows)>& Row);
     // False when the file could not be opened.
     bool OpenDB();
     void CloseDB();

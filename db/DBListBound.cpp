@@ -106,22 +106,26 @@ void TDBListBound::Select()
 {
     if (!select_) {
         AnsiString names;
-        for (int i = 0; i < params_->Count(); ++i)
-            names += (names.empty() ? "" : ",") + params_->Items(i)->FieldName;
+        std::vector<const TDBListParamItem*> columns;
+        for (int i = 0; i < params_->Count(); ++i) {
+            columns.push_back(params_->Items(i));
+            names += (names.empty() ? "" : ",") + columns.back()->FieldName;
+        }
         select_ = std::make_unique<TDBStatement>(connection_, "SELECT " + names + " FROM " + table_);
+        selected_ = std::move(columns);
     }
     select_->Reset();
 }
 
 bool TDBListBound::Next() { return select_->Next(); }
 
-void TDBListBound::Read(TDBListItem* Item) const
+void TDBListBound::Read(TDBListItem* Item, const TDBListItem* Blank) const
 {
-    for (int i = 0; i < params_->Count(); ++i) {
-        const TDBListParamItem* p = params_->Items(i);
+    for (int i = 0; i < static_cast<int>(selected_.size()); ++i) {
+        const TDBListParamItem* p = selected_[static_cast<std::size_t>(i)];
         switch (p->DataType) {
         case ptString:
-            Item->*(p->StringRef) = select_->AsString(i);
+            select_->ReadString(i, Item->*(p->StringRef));
             break;
         case ptInteger:
             Item->*(p->IntegerRef) = select_->AsInteger(i);
@@ -129,6 +133,8 @@ void TDBListBound::Read(TDBListItem* Item) const
         case ptDateTime:
             if (!select_->IsNull(i))
                 Item->*(p->DateTimeRef) = select_->AsDateTime(i);
+            else if (Blank)
+                Item->*(p->DateTimeRef) = Blank->*(p->DateTimeRef);
             break;
         case ptBoolean:
             Item->*(p->BooleanRef) = select_->AsBoolean(i);

@@ -8,6 +8,7 @@
 #include "db/DBListItem.h"
 
 #include <memory>
+#include <vector>
 
 class TDBConnection;
 class TDBStatement;
@@ -33,9 +34,11 @@ public:
     // class has no key fields. Raises EDatabaseError.
     bool Delete(const TDBListItem* Item);
     // Runs the select; Next steps to each row, Read fills a record from it.
+    // A null date-time leaves Item's value as it is, or with Blank gives it
+    // Blank's: for one record filled again for every row.
     void Select();
     bool Next();
-    void Read(TDBListItem* Item) const;
+    void Read(TDBListItem* Item, const TDBListItem* Blank = nullptr) const;
 
 private:
     void bind(TDBStatement& Statement, int Index, const TDBListItem* Item, const TDBListParamItem* Param) const;
@@ -47,4 +50,5 @@ private:
     std::unique_ptr<TDBStatement> insertIfAbsent_;
     std::unique_ptr<TDBStatement> delete_;
     std::unique_ptr<TDBStatement> select_;
+    std::vector<const TDBListParamItem*> selected_;  // the select's columns in order
 };

@@ -55,7 +55,8 @@ public:
     bool ChannelsLoaded() const { return channelsLoaded_; }
 
     // Reads the stored channels as the start reads them, handing each to
-    // Row and keeping none (the channel list stays empty). Answers why the
+    // Row and keeping none (the channel list stays empty; the record is one,
+    // filled anew for each row, that Row must not keep). Answers why the
     // file could not be read, as LoadError does; stored values that do not
     // convert raise EDatabaseError (task Read).
     std::optional<EDatabaseError> ReadStoredChannels(const std::function<void(const TDBTvBroadcastItem& Channel)>& Row);

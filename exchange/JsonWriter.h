@@ -56,6 +56,7 @@ private:
     std::string& out_;
     TJsonSpill spill_;
     std::unique_ptr<TSharedTexts> shared_;
+    std::string text_;  // a station's name in UTF-8, its room kept from one to the next
     bool first_ = true;
 };
 

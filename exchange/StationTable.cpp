@@ -40,21 +40,32 @@ std::string_view KindName(int ModeInt)
     return KindExportName(ModeInt);
 }
 
-TExportText ExportText(std::string_view Bytes)
+bool ExportTextTo(std::string_view Bytes, std::string& Utf8)
 {
     bool ascii = true;
     for (char c : Bytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return {std::string(Bytes), true};
+    if (ascii) {
+        Utf8.assign(Bytes);
+        return true;
+    }
     // One pass when the code page table holds every character both ways.
     bool exact = false;
-    if (auto utf8 = Cp932TableToUtf8Exact(Bytes, exact))
-        return {std::move(*utf8), exact};
+    if (Cp932TableToUtf8Exact(Bytes, Utf8, exact))
+        return exact;
     if (auto utf8 = Cp932ToUtf8(Bytes)) {
         // Some characters have two code page 932 forms; only one comes back.
         const auto back = Utf8ToCp932(*utf8);
-        return {std::move(*utf8), back && *back == Bytes};
+        Utf8 = std::move(*utf8);
+        return back && *back == Bytes;
     }
-    return {Cp932ToUtf8Lossy(Bytes), false};
+    Utf8 = Cp932ToUtf8Lossy(Bytes);
+    return false;
+}
+
+TExportText ExportText(std::string_view Bytes)
+{
+    TExportText text;
+    text.Exact = ExportTextTo(Bytes, text.Utf8);
+    return text;
 }

@@ -46,3 +46,6 @@ struct TExportText {
     bool Exact = true;
 };
 TExportText ExportText(std::string_view Bytes);
+// The same into Utf8, whose room is kept for texts converted one after
+// another; answers Exact.
+bool ExportTextTo(std::string_view Bytes, std::string& Utf8);

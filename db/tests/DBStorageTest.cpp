@@ -284,4 +284,28 @@ TEST(DBStorage, DateTimesAndAutomaticKeys)
     EXPECT_EQ(static_cast<TLogItem*>(again.Items(2))->Stamp, 0);  // NULL leaves the value as it was
 }
 
+// ReadEach fills one record for every row: a row gives none of its values to
+// the next, a stamp left NULL and a shorter text included.
+TEST(DBStorage, ReadEachGivesEveryRowItsOwnValues)
+{
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "log.mdb";
+    TLogList list(file);
+    ASSERT_TRUE(list.PrepareDB());
+    TLogItem item;
+    item.Code = "long code";
+    item.Stamp = EncodeDateTime(2024, 2, 29, 23, 59, 58);
+    ASSERT_NE(list.Add(&item), nullptr);
+    RawDb(file).exec("INSERT INTO Log (Code) VALUES ('short')");
+    ASSERT_TRUE(list.Load());
+    ASSERT_EQ(list.Count(), 2);
+    std::vector<std::pair<AnsiString, TDateTime>> rows;
+    ASSERT_TRUE(list.ReadEach([&rows](const TDBListItem& Record) {
+        const auto& log = static_cast<const TLogItem&>(Record);
+        rows.emplace_back(log.Code, log.Stamp);
+    }));
+    const auto* first = static_cast<TLogItem*>(list.Items(0));
+    EXPECT_EQ(rows, (std::vector<std::pair<AnsiString, TDateTime>>{{"long code", first->Stamp}, {"short", 0}}));
+}
+
 }  // namespace

@@ -344,6 +344,21 @@ std::optional<std::string> Cp932TableToUtf8Exact(std::string_view Text, bool& Ex
     return out;
 }
 
+bool Cp932TableToUtf8Exact(std::string_view Text, std::string& Out, bool& Exact)
+{
+    Out.clear();
+    Exact = true;
+    const TCp932Table* t = table();
+    return t && t->ToUtf8(Text, Out, &Exact);
+}
+
+bool Cp932TableFromUtf8(std::string_view Text, AnsiString& Out)
+{
+    Out.clear();
+    const TCp932Table* t = table();
+    return t && t->FromUtf8(Text, Out);
+}
+
 std::optional<AnsiString> Cp932TableFromUtf8(std::string_view Text)
 {
     AnsiString out;

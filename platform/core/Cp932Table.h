@@ -17,5 +17,11 @@ std::optional<std::string> Cp932TableToUtf8(std::string_view Text);
 // back for that UTF-8 (some characters have two forms in code page 932);
 // nullopt also when the table cannot tell.
 std::optional<std::string> Cp932TableToUtf8Exact(std::string_view Text, bool& Exact);
+// The same into Out (replacing what it held, its room kept), for texts
+// converted one after another; false where the above gives nullopt, and Out
+// then holds no meaningful text.
+bool Cp932TableToUtf8Exact(std::string_view Text, std::string& Out, bool& Exact);
 // Code page 932 for UTF-8 Text under the same rule.
 std::optional<AnsiString> Cp932TableFromUtf8(std::string_view Text);
+// The same into Out, as Cp932TableToUtf8Exact above.
+bool Cp932TableFromUtf8(std::string_view Text, AnsiString& Out);

@@ -1,6 +1,7 @@
 #include "platform/database/Connection.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/core/Cp932Table.h"
 #include "platform/core/Exceptions.h"
 #include "platform/database/JetSql.h"
 #include "platform/database/SqliteLibrary.h"
@@ -51,6 +52,15 @@ AnsiString fromUtf8(std::string_view utf8)
     if (auto cp = Utf8ToCp932(utf8))
         return std::move(*cp);
     return Utf8ToCp932Lossy(utf8);
+}
+
+// The same into Out.
+void fromUtf8(std::string_view utf8, AnsiString& Out)
+{
+    if (isAscii(utf8))
+        Out.assign(utf8);
+    else if (!Cp932TableFromUtf8(utf8, Out))
+        Out = fromUtf8(utf8);
 }
 
 void bindParams(sqlite3_stmt* st, const std::vector<TJetParam>& params)
@@ -857,9 +867,36 @@ AnsiString TDBStatement::AsString(int Column) const
     return columnString(columnOf(stmt_, Column, connection_.DataSource()), sqlite3_column_type(stmt_, Column));
 }
 
+void TDBStatement::ReadString(int Column, AnsiString& Value) const
+{
+    // The column's value is found once for its type and its contents: each
+    // column call of SQLite finds it again. (The connection is used on one
+    // thread at a time, so the value may be read directly.)
+    sqlite3_value* value = sqlite3_column_value(stmt_, Column);
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_TEXT) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
+        fromUtf8(data ? std::string_view(data, size) : std::string_view(), Value);
+    } else if (type == SQLITE_BLOB) {
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
+        Value.assign(data ? data : "", data ? size : 0);
+    } else {
+        Value = columnString(columnOf(stmt_, Column, connection_.DataSource()), type);
+    }
+}
+
 std::int32_t TDBStatement::AsInteger(int Column) const
 {
-    return columnInteger(columnOf(stmt_, Column, connection_.DataSource()), sqlite3_column_type(stmt_, Column));
+    sqlite3_value* value = sqlite3_column_value(stmt_, Column);
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(value);
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return static_cast<std::int32_t>(v);
+    }
+    return columnInteger(columnOf(stmt_, Column, connection_.DataSource()), type);
 }
 
 TDateTime TDBStatement::AsDateTime(int Column) const
@@ -869,5 +906,9 @@ TDateTime TDBStatement::AsDateTime(int Column) const
 
 bool TDBStatement::AsBoolean(int Column) const
 {
-    return columnBoolean(columnOf(stmt_, Column, connection_.DataSource()), sqlite3_column_type(stmt_, Column));
+    sqlite3_value* value = sqlite3_column_value(stmt_, Column);
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_INTEGER)
+        return sqlite3_value_int64(value) != 0;
+    return columnBoolean(columnOf(stmt_, Column, connection_.DataSource()), type);
 }

@@ -261,6 +261,8 @@ public:
     std::int32_t AsInteger(int Column) const;
     TDateTime AsDateTime(int Column) const;
     bool AsBoolean(int Column) const;
+    // AsString into Value, its room kept: for one record read row after row.
+    void ReadString(int Column, AnsiString& Value) const;
 
 private:
     TDBConnection& connection_;

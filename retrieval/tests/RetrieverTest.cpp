@@ -601,7 +601,8 @@ TEST_F(Retrievers, ImmediateConnectFailureComesAfterStart)
 TEST_F(Retrievers, HandlerMayFreeTheRetriever)
 {
     // Both first answers are error pages: the region download fails with its
-    // own, the station download completes at its retry.
+    // own, then the station download completes at its retry. One after the
+    // other, so that no retry can take the region download's error page.
     startSite({"--fail-first", "2"});
     auto uv = std::make_unique<TGetTvChOnTvJapanUv>();
     auto area = std::make_unique<TGetTvLocalArea>();
@@ -609,11 +610,12 @@ TEST_F(Retrievers, HandlerMayFreeTheRetriever)
     // Nothing in the handler may touch its captures after the reset.
     uv->OnComplete = [&](TObject*) { ++done; uv.reset(); };
     area->OnError = [&](TObject*) { ++done; area.reset(); };
-    uv->Start("0010");
     area->Start();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 1; }, 20s));
+    EXPECT_EQ(area, nullptr);
+    uv->Start("0010");
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done == 2; }, 20s));
     EXPECT_EQ(uv, nullptr);
-    EXPECT_EQ(area, nullptr);
 
     // Also when the failure is a refused host setting.
     testsupport::EnvValue bad(kListingHostVariable, "bad host");

@@ -114,6 +114,20 @@ void writeShownText(const QString& Path)
         file.write(text.toUtf8());
 }
 
+// Notes the first paint of a window, silently.
+class PaintSeen : public QObject {
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
+            seen = true;
+        return false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -140,10 +154,13 @@ int main(int argc, char** argv)
         poll.start(5);
     });
     QTimer listedPoll;
+    // Painted once: a repaint before the window is on the screen paints nothing.
+    PaintSeen firstPaint;
     if (listed) {
+        qApp->installEventFilter(&firstPaint);
         QObject::connect(&listedPoll, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!qobject_cast<TFormLindora*>(w) || !w->isVisible() || !DM || !DM->ChannelsLoaded())
+                if (!firstPaint.seen || !qobject_cast<TFormLindora*>(w) || !w->isVisible() || !DM || !DM->ChannelsLoaded())
                     continue;
                 listedPoll.stop();
                 w->repaint();

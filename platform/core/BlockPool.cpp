@@ -19,10 +19,10 @@
 
 namespace {
 
+#if PEMVIK_POOL_BLOCKS
+
 // What the global operator new gives: enough for any object.
 constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-
-#if PEMVIK_POOL_BLOCKS
 
 constexpr std::uintptr_t kChunkSize = std::uintptr_t{2} << 20;
 constexpr std::size_t kClasses = kLargestPooledBlock / kAlign;

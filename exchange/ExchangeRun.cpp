@@ -90,6 +90,17 @@ std::optional<int> checkDatabase(bool& Exists)
     return std::nullopt;
 }
 
+// Hands each piece on to File while it takes them, clearing it; Written keeps
+// the first fault.
+TJsonSpill filePieces(TFileReplacement& File, TFileResult& Written)
+{
+    return [&File, &Written](std::string& Piece) {
+        if (Written.Ok())
+            Written = File.Write(Piece);
+        Piece.clear();
+    };
+}
+
 // The JSON document into File as the stations are read: no list of them is
 // kept, so the export of a long list costs little more than reading it.
 // Faults are told as the export of the loaded list tells them.
@@ -114,11 +125,7 @@ int exportJsonToFile(const std::string& File)
         std::string out;
         TFileReplacement file;
         TFileResult written = file.Open(File);
-        TStationsJsonWriter writer(out, [&written, &file](std::string& Piece) {
-            if (written.Ok())
-                written = file.Write(Piece);
-            Piece.clear();
-        });
+        TStationsJsonWriter writer(out, filePieces(file, written));
         if (dm) {
             const auto channels = dm->ReadStoredChannels(
                 [&](const TDBTvBroadcastItem& Station) { writer.Add(Station, regions->Of(Station.AreaStr)); });
@@ -148,17 +155,14 @@ int RunExport(TExportFormat Format, const std::string& File)
     std::optional<TDM> dm;
     std::vector<TStationEntry> stations;
     try {
-        const AnsiString database = GetDataFolder() + "Pemvik.mdb";
-        if (database.size() > DatabasePathLimit())
-            return fail(TExchangeFault::DatabaseTooLong, database, {});
-        struct stat st {};
-        if (::lstat(database.c_str(), &st) == 0) {
+        bool exists = false;
+        if (const std::optional<int> fault = checkDatabase(exists))
+            return *fault;
+        if (exists) {
             dm.emplace();
             if (dm->LoadError())
                 return fail(TExchangeFault::ReadStored, {}, dm->LoadError()->what());
             stations = CollectStations(*dm->TvBroadcastItems(), *dm->TvLocalAreaItems());
-        } else if (errno != ENOENT) {
-            return fail(TExchangeFault::OpenDatabase, database, FileErrorText(errno));
         }
         // No database yet: an empty list, and no file is made for it.
         switch (Format) {
@@ -198,11 +202,7 @@ int RunExport(TExportFormat Format, const std::string& File)
     }
     TFileReplacement file;
     TFileResult written = file.Open(File);
-    const auto put = [&written, &file](std::string& Piece) {
-        if (written.Ok())
-            written = file.Write(Piece);
-        Piece.clear();
-    };
+    const TJsonSpill put = filePieces(file, written);
     try {
         if (written.Ok() && Format == TExportFormat::Json)
             WriteStationsJson(stations, out, put);

@@ -337,9 +337,7 @@ std::optional<std::string> Cp932TableToUtf8(std::string_view Text)
 std::optional<std::string> Cp932TableToUtf8Exact(std::string_view Text, bool& Exact)
 {
     std::string out;
-    Exact = true;
-    const TCp932Table* t = table();
-    if (!t || !t->ToUtf8(Text, out, &Exact))
+    if (!Cp932TableToUtf8Exact(Text, out, Exact))
         return std::nullopt;
     return out;
 }
@@ -362,8 +360,7 @@ bool Cp932TableFromUtf8(std::string_view Text, AnsiString& Out)
 std::optional<AnsiString> Cp932TableFromUtf8(std::string_view Text)
 {
     AnsiString out;
-    const TCp932Table* t = table();
-    if (!t || !t->FromUtf8(Text, out))
+    if (!Cp932TableFromUtf8(Text, out))
         return std::nullopt;
     return out;
 }

@@ -44,14 +44,7 @@ bool loaded(const Result& R, const std::string& Library)
     return R.Err.find("file=" + Library) != std::string::npos || R.Err.find("/" + Library) != std::string::npos;
 }
 
-class WindowLibrary : public ::testing::Test {
-protected:
-    WindowLibrary() { testsupport::ensureCoreApplication(); }
-    testsupport::TempDir dir_;
-    testsupport::EnvValue cache_{"XDG_CACHE_HOME", (dir_.path() / "cache").string()};
-    testsupport::EnvValue config_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
-    std::string path(const char* Name) const { return (dir_.path() / Name).string(); }
-};
+using WindowLibrary = programrun::ProgramTest;
 
 TEST_F(WindowLibrary, CommandLineRunsLoadNeitherTheWidgetsNorTheNetwork)
 {

@@ -2,6 +2,8 @@
 // What the cmdline tests need to run the built program as a process and read
 // how it ended.
 
+#include "testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -41,5 +43,16 @@ inline Result finish(QProcess& P, int TimeoutMs, const std::string& What)
     r.Err = P.readAllStandardError().toStdString();
     return r;
 }
+
+// A test that runs the program: a folder of its own, where a run that opens
+// the window keeps its lists and its size, never in the user's folders.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() { testsupport::ensureCoreApplication(); }
+    testsupport::TempDir dir_;
+    testsupport::EnvValue cache_{"XDG_CACHE_HOME", (dir_.path() / "cache").string()};
+    testsupport::EnvValue config_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
+    std::string path(const char* Name) const { return (dir_.path() / Name).string(); }
+};
 
 }  // namespace programrun

@@ -52,15 +52,7 @@ Result run(const std::vector<std::string>& Args, const Env& Changes = {})
     return programrun::finish(p, 120000, arguments(Args).join(QLatin1Char(' ')).toStdString());
 }
 
-class Program : public ::testing::Test {
-protected:
-    Program() { testsupport::ensureCoreApplication(); }
-    testsupport::TempDir dir_;
-    // A run that opens the window keeps its lists and its size here, never in the user's folders.
-    testsupport::EnvValue cache_{"XDG_CACHE_HOME", (dir_.path() / "cache").string()};
-    testsupport::EnvValue config_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
-    std::string path(const char* Name) const { return (dir_.path() / Name).string(); }
-};
+using Program = programrun::ProgramTest;
 
 TEST_F(Program, BadCommandLinesEndWithStatus2AndOneLine)
 {

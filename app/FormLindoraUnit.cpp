@@ -60,15 +60,16 @@ void TFormLindora::FormCreate(TObject* Sender)
     // The frames attach to the data module's channel list as they are made.
     DM = new TDM(start_ == TWindowStart::Whole ? TDMStart::ForChanges : TDMStart::ChannelsLater);
     try {
-        ConfigFrame = new TFrameConfigTv(this);
+        ConfigFrame =
+            new TFrameConfigTv(this, start_ == TWindowStart::Whole ? TFramePages::All : TFramePages::ShownFirst);
         ConfigFrame->SetParent(this);
         ConfigFrame->SetAlign(alClient);
         // At the default size the tabs have their designed height.
         ConfigFrame->SetBaseHeight(ConfigFrame->Height());
         RestoreSettings();
         follower_ = std::make_unique<TStoreFollower>(this, DM);
-        if (!DM->ChannelsLoaded()) {
-            afterPaint_ = std::make_unique<TAfterFirstPaint>(this, [this] { LoadLongList(); });
+        if (!DM->ChannelsLoaded() || ConfigFrame->PagesWaiting()) {
+            afterPaint_ = std::make_unique<TAfterFirstPaint>(this, [this] { AfterFirstPaint(); });
             // However a step comes (a key, a click, a screen reader's action), the list is read first.
             ConfigFrame->Steps->BeforeStep = [this] { afterPaint_->RunNow(); };
         }
@@ -83,8 +84,16 @@ void TFormLindora::FormShow(TObject* Sender)
     (void)Sender;
     shown_ = true;
     ConfigFrame->Start();
-    if (!afterPaint_)
+    // A long list is told about once it is read.
+    if (DM->ChannelsLoaded())
         NoticeLoadError();
+}
+
+void TFormLindora::AfterFirstPaint()
+{
+    ConfigFrame->MakeWaitingPages();
+    if (!DM->ChannelsLoaded())
+        LoadLongList();
 }
 
 void TFormLindora::LoadLongList()

@@ -12,10 +12,12 @@ class TFrameConfigTv;
 class TStoreFollower;
 struct TFirstStartNeeds;
 
-// Whole: every stored list is read before the window shows. LongListAfterPaint
-// (the program's own start): a long stored channel list is read right after
-// the window's first paint, or before its first input if that comes sooner.
-enum class TWindowStart { Whole, LongListAfterPaint };
+// Whole: every stored list is read and every tab made before the window shows.
+// ShownFirst (the program's own start): what the first paint does not show, a
+// long stored channel list and the tabs behind the one in front, waits until
+// right after that paint, or until the first input or store step if that
+// comes sooner.
+enum class TWindowStart { Whole, ShownFirst };
 
 class TFormLindora : public TForm {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     // cannot be read; nothing is left behind then. Stored lists that could
     // not be read at all (a locked or damaged file) are told about once, by
     // the application's error handler, after the window is first shown.
-    // With LongListAfterPaint, stored values of a long channel list that do
+    // With ShownFirst, stored values of a long channel list that do
     // not convert are told by the handler after the first paint; the message
     // loop then ends with 1 and nothing was stored.
     explicit TFormLindora(TComponent* AOwner, TWindowStart Start = TWindowStart::Whole);
@@ -40,6 +42,8 @@ private:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormDestroy(TObject* Sender);
+    // Does what the start left for after the first paint.
+    void AfterFirstPaint();
     // Reads the stored channels the start left for after the first paint.
     void LoadLongList();
     // Tells once that stored lists could not be read.

@@ -30,7 +30,7 @@ constexpr int SplitBarReach = 3;
 
 }  // namespace
 
-TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
+TFrameConfigTv::TFrameConfigTv(TComponent* AOwner, TFramePages Pages) : TFrame(AOwner)
 {
     buildForm();
     Steps = new TStoreSteps(DM->TvBroadcastItems(), this);
@@ -42,9 +42,11 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
     FrameArea->SetParent(TSLocal);
     FrameArea->SetAlign(alClient);
 
-    FrameBS = makeStations(TBroadcastKind::Bs, "BS");
-    FrameCS = makeStations(TBroadcastKind::Cs, "CS");
-    FrameE2 = makeStations(TBroadcastKind::E2, "E2");
+    if (Pages == TFramePages::All)
+        MakeWaitingPages();
+    // However the user comes to a waiting tab (a click, a key, a screen reader's action),
+    // its list is there when it shows.
+    PCtrl->OnChange = [this](TObject*) { MakeWaitingPages(); };
     FrameCatv = new TFrameConfigCatv(this);
     FrameCatv->SetParent(TSCatv);
     FrameCatv->SetAlign(alClient);
@@ -57,8 +59,6 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner) : TFrame(AOwner)
     PanelChannels->OnShowStation = [this](TObject*, TDBTvBroadcastItem* Station) { ShowStation(Station); };
     PanelChannels->AddStepActions(Steps->ActionUndo, Steps->ActionRedo);
     FrameArea->FrameBroadcast()->SetStoreSteps(Steps);
-    for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
-        stations->SetStoreSteps(Steps);
 
     SplitBar = new TSplitBar(this);
     SplitBar->SetParent(this);
@@ -105,8 +105,21 @@ TFrameConfigStations* TFrameConfigTv::makeStations(TBroadcastKind Kind, const ch
     frame->SetParent(Page(Kind));
     frame->SetAlign(alClient);
     frame->SetName(Name);
+    frame->SetStoreSteps(Steps);
     stationFrames_[static_cast<std::size_t>(Kind)] = frame;
     return frame;
+}
+
+void TFrameConfigTv::MakeWaitingPages()
+{
+    if (!PagesWaiting())
+        return;
+    FrameBS = makeStations(TBroadcastKind::Bs, "BS");
+    FrameCS = makeStations(TBroadcastKind::Cs, "CS");
+    FrameE2 = makeStations(TBroadcastKind::E2, "E2");
+    if (started_)
+        for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
+            stations->Start();
 }
 
 void TFrameConfigTv::buildForm()
@@ -135,10 +148,11 @@ void TFrameConfigTv::buildForm()
 
 void TFrameConfigTv::Start()
 {
+    started_ = true;
     FrameArea->Start();
-    FrameBS->Start();
-    FrameCS->Start();
-    FrameE2->Start();
+    if (!PagesWaiting())
+        for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
+            stations->Start();
     FrameCatv->Start();
     PanelChannels->Start();
 }
@@ -192,6 +206,7 @@ void TFrameConfigTv::ShowStation(const TDBTvBroadcastItem* Station)
     // Cable is not offered and other numbers belong to no tab.
     if (!kind || !KindInfo(*kind).Offered)
         return;
+    MakeWaitingPages();
     PCtrl->SetActivePage(Page(*kind));
     if (TFrameConfigStations* stations = stationFrames_[static_cast<std::size_t>(*kind)])
         stations->ShowStation(Station);
@@ -216,6 +231,8 @@ void TFrameConfigTv::ShowTab(const AnsiString& Name)
     for (int i = 0; i < PCtrl->PageCount(); ++i) {
         TTabSheet* page = PCtrl->Pages(i);
         if (page->Name() == Name && page->TabVisible()) {
+            if (page != TSLocal)
+                MakeWaitingPages();
             PCtrl->SetActivePage(page);
             return;
         }

@@ -21,16 +21,26 @@ class TPanelDBListTvBroadcast;
 class TSplitBar;
 class TTabSheet;
 
+// All: every tab's frame is made with the frame. ShownFirst (the program's own
+// start): the BS, CS and E2 frames wait for MakeWaitingPages, unless their tab
+// is shown or chosen first, so that the window's first paint does not wait
+// for them.
+enum class TFramePages { All, ShownFirst };
+
 class TFrameConfigTv : public TFrame {
     Q_OBJECT
 
 public:
     // DM must exist: the area frame and the channel panel follow its channel list.
-    explicit TFrameConfigTv(TComponent* AOwner);
+    explicit TFrameConfigTv(TComponent* AOwner, TFramePages Pages = TFramePages::All);
     ~TFrameConfigTv() override;
 
     // Starts every page and fills the channel list; once per showing of the window.
     void Start();
+    // Makes the frames that wait (TFramePages::ShownFirst), started when the frame
+    // has started; nothing when they are made.
+    void MakeWaitingPages();
+    bool PagesWaiting() const { return FrameBS == nullptr; }
 
     TPageControl* PCtrl = nullptr;
     TTabSheet* TSLocal = nullptr;
@@ -41,6 +51,7 @@ public:
     TPanel* PanelList = nullptr;
 
     TFrameConfigArea* FrameArea = nullptr;
+    // nullptr while they wait (PagesWaiting).
     TFrameConfigStations* FrameBS = nullptr;
     TFrameConfigStations* FrameCS = nullptr;
     TFrameConfigStations* FrameE2 = nullptr;
@@ -99,4 +110,5 @@ private:
     std::array<TFrameConfigStations*, kBroadcastKindCount> stationFrames_{};
     int baseHeight_ = 327;
     double split_ = 0.5;
+    bool started_ = false;
 };

@@ -14,7 +14,7 @@ int RunProgram(TApplication& App, TSingleWindow* Single)
         Single->Listen();
     TFormLindora* form = nullptr;
     try {
-        form = new TFormLindora(nullptr, TWindowStart::LongListAfterPaint);
+        form = new TFormLindora(nullptr, TWindowStart::ShownFirst);
     } catch (const EDatabaseError& error) {
         App.HandleException(DatabaseErrorText(DatabaseErrorFacts(error, TDatabaseTask::Read)).Message());
         return 1;

@@ -9,7 +9,9 @@
 #include "app/FrameConfigTvUnit.h"
 #include "app/Program.h"
 #include "app/StoreSteps.h"
+#include "app/WindowSettings.h"
 #include "app/tests/support/AppTest.h"
+#include "db/BroadcastKind.h"
 #include "db/DBTvBroadcast.h"
 #include "db/DMUnit.h"
 #include "platform/widgets/Application.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTabBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -91,7 +94,8 @@ TEST_F(Startup, TheWindowRunsInTheMessageLoopUntilClosed)
         if (!form)
             return;
         TFrameConfigTv* f = form->ConfigFrame;
-        const bool loaded = isShown(f->FrameArea->TSList) && isShown(f->FrameBS->TSList) &&
+        // The tabs behind the first are made right after the first paint.
+        const bool loaded = !f->PagesWaiting() && isShown(f->FrameArea->TSList) && isShown(f->FrameBS->TSList) &&
                             isShown(f->FrameCS->TSList) && isShown(f->FrameE2->TSList);
         if (loaded) {
             f->PCtrl->SetActivePage(f->TSBSDigital);
@@ -177,6 +181,89 @@ TEST_F(Startup, UnreadableValuesInALongListEndTheRunOnceTheWindowShows)
     EXPECT_EQ(testsupport::readFile(databaseFile()), before);
 }
 
+// The program's own start makes the tabs behind the one in front right after
+// the first paint; they start their lists as if made with the window.
+TEST_F(Startup, TheTabsBehindAreMadeRightAfterTheFirstPaint)
+{
+    openWithRegions();
+    closeWindow();
+
+    bool waitingAtPaint = false;
+    FirstPaintCount painted;
+    QTimer poll;
+    poll.setInterval(10);
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TFormLindora* window = shownWindow();
+        if (!window)
+            return;
+        TFrameConfigTv* f = window->ConfigFrame;
+        const bool loaded = !f->PagesWaiting() && isShown(f->FrameBS->TSList) && isShown(f->FrameCS->TSList) &&
+                            isShown(f->FrameE2->TSList);
+        if (loaded || ++polls > 3000) {
+            poll.stop();
+            window->Close();
+        }
+    });
+    // Seen at the first paint.
+    class WaitingAtPaint : public QObject {
+    public:
+        explicit WaitingAtPaint(bool& Seen) : seen_(Seen) { qApp->installEventFilter(this); }
+        ~WaitingAtPaint() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* Watched, QEvent* Event) override
+        {
+            if (!done_ && Event->type() == QEvent::Paint && qobject_cast<TFormLindora*>(Watched)) {
+                done_ = true;
+                seen_ = static_cast<TFormLindora*>(Watched)->ConfigFrame->PagesWaiting();
+            }
+            return false;
+        }
+
+    private:
+        bool& seen_;
+        bool done_ = false;
+    } seen(waitingAtPaint);
+    poll.start();
+    EXPECT_EQ(RunProgram(*Application), 0);
+    EXPECT_TRUE(waitingAtPaint);
+    EXPECT_LE(polls, 3000) << "the satellite lists did not load";
+}
+
+// A waiting tab is made before it shows, however it comes to the front: kept
+// from the last run, chosen on the tab row, or by a stored station shown.
+TEST_F(Startup, AWaitingTabIsMadeBeforeItShows)
+{
+    openWithRegions();
+    closeWindow();
+    {
+        TFormLindora window(nullptr, TWindowStart::ShownFirst);
+        TFrameConfigTv* f = window.ConfigFrame;
+        ASSERT_TRUE(f->PagesWaiting());
+        f->PCtrl->TabBar()->setCurrentIndex(2);  // as a click or a screen reader's action does
+        EXPECT_EQ(f->PCtrl->ActivePage(), f->TSCs);
+        ASSERT_FALSE(f->PagesWaiting());
+        EXPECT_EQ(f->FrameCS->Parent(), f->TSCs);
+    }
+    {
+        TFormLindora window(nullptr, TWindowStart::ShownFirst);
+        TFrameConfigTv* f = window.ConfigFrame;
+        TDBTvBroadcastItem station;
+        station.ChannelNo = 7;
+        station.ModeInt = ModeIntOf(TBroadcastKind::E2);
+        f->ShowStation(&station);
+        EXPECT_EQ(f->PCtrl->ActivePage(), f->TSE2);
+        EXPECT_FALSE(f->PagesWaiting());
+    }
+    TWindowSettings kept;
+    kept.Tab = QStringLiteral("TSBSDigital");
+    ASSERT_TRUE(WriteWindowSettings(kept));
+    TFormLindora window(nullptr, TWindowStart::ShownFirst);
+    EXPECT_EQ(window.ConfigFrame->PCtrl->ActivePage(), window.ConfigFrame->TSBSDigital);
+    EXPECT_FALSE(window.ConfigFrame->PagesWaiting());
+}
+
 // A step can come before the first paint (a screen reader's action needs no
 // paint): the long list is read first, so a stored station is not stored twice.
 TEST_F(Startup, AStepBeforeTheLongListIsReadReadsItFirst)
@@ -185,7 +272,7 @@ TEST_F(Startup, AStepBeforeTheLongListIsReadReadsItFirst)
     closeWindow();
     storeLongList();
 
-    TFormLindora window(nullptr, TWindowStart::LongListAfterPaint);
+    TFormLindora window(nullptr, TWindowStart::ShownFirst);
     ASSERT_FALSE(DM->ChannelsLoaded());
     TDBTvBroadcastItem stored;
     stored.ChannelNo = 7;

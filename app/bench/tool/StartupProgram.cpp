@@ -54,7 +54,7 @@ bool settled()
         if (!onPage(tv->FrameArea->TSList, tv->FrameArea->TSError))
             return false;
         for (TFrameConfigStations* f : satellites)
-            if (!onPage(f->TSList, f->TSError))
+            if (!f || !onPage(f->TSList, f->TSError))
                 return false;
         return true;
     }

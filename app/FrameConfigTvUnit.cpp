@@ -47,10 +47,6 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner, TFramePages Pages) : TFrame(A
     // However the user comes to a waiting tab (a click, a key, a screen reader's action),
     // its list is there when it shows.
     PCtrl->OnChange = [this](TObject*) { MakeWaitingPages(); };
-    FrameCatv = new TFrameConfigCatv(this);
-    FrameCatv->SetParent(TSCatv);
-    FrameCatv->SetAlign(alClient);
-    FrameCatv->SetName("Catv");
 
     PanelChannels = new TPanelDBListTvBroadcast(this);
     PanelChannels->SetParent(PanelList);
@@ -117,9 +113,15 @@ void TFrameConfigTv::MakeWaitingPages()
     FrameBS = makeStations(TBroadcastKind::Bs, "BS");
     FrameCS = makeStations(TBroadcastKind::Cs, "CS");
     FrameE2 = makeStations(TBroadcastKind::E2, "E2");
-    if (started_)
+    FrameCatv = new TFrameConfigCatv(this);
+    FrameCatv->SetParent(TSCatv);
+    FrameCatv->SetAlign(alClient);
+    FrameCatv->SetName("Catv");
+    if (started_) {
         for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
             stations->Start();
+        FrameCatv->Start();
+    }
 }
 
 void TFrameConfigTv::buildForm()
@@ -150,10 +152,11 @@ void TFrameConfigTv::Start()
 {
     started_ = true;
     FrameArea->Start();
-    if (!PagesWaiting())
+    if (!PagesWaiting()) {
         for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
             stations->Start();
-    FrameCatv->Start();
+        FrameCatv->Start();
+    }
     PanelChannels->Start();
 }
 

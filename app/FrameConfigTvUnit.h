@@ -22,9 +22,9 @@ class TSplitBar;
 class TTabSheet;
 
 // All: every tab's frame is made with the frame. ShownFirst (the program's own
-// start): the BS, CS and E2 frames wait for MakeWaitingPages, unless their tab
-// is shown or chosen first, so that the window's first paint does not wait
-// for them.
+// start): the BS, CS, E2 and cable frames wait for MakeWaitingPages, unless a
+// tab of theirs is shown or chosen first, so that the window's first paint
+// does not wait for them.
 enum class TFramePages { All, ShownFirst };
 
 class TFrameConfigTv : public TFrame {
@@ -51,7 +51,7 @@ public:
     TPanel* PanelList = nullptr;
 
     TFrameConfigArea* FrameArea = nullptr;
-    // nullptr while they wait (PagesWaiting).
+    // The four below are nullptr while they wait (PagesWaiting).
     TFrameConfigStations* FrameBS = nullptr;
     TFrameConfigStations* FrameCS = nullptr;
     TFrameConfigStations* FrameE2 = nullptr;

@@ -48,6 +48,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -230,6 +231,10 @@ double once(const std::string& Side, long Channels, const std::string& Host)
     Folders folders(Host);
     if (!folders.FirstStart(Channels))
         return -1;
+    // What the first start leaves going (the X server taking its window down, the files it
+    // wrote on their way to the disk) is over before the timed start: else both sides pay
+    // it, tens of milliseconds under Xvfb, and the ratio shrinks towards 1.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return timeShown(sideProgram(Side), Side == "program-listed" ? "--listed" : "--shown");
 }
 

@@ -50,12 +50,6 @@ std::unordered_set<std::string_view> areasWithChannels(const TDBTvBroadcastItems
 TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
 {
     buildForm();
-    auto stations = std::make_unique<TRegionStations>();
-    regionStations_ = stations.get();
-    frameBroadcast_ = new TFrameConfigStations(this, std::move(stations), TStationListLook::InRegionBox);
-    frameBroadcast_->SetParent(GBoxCh);
-    frameBroadcast_->SetAlign(alClient);
-    frameBroadcast_->SetVisible(false);
     getArea_ = std::make_unique<TGetTvLocalArea>();
     progress_ = std::make_unique<TDownloadProgress>(ReadNote, getArea_->Client());
     getArea_->OnComplete = [this](TObject* Sender) { GetComplete(Sender); };
@@ -70,6 +64,38 @@ TFrameConfigArea::TFrameConfigArea(TComponent* AOwner) : TFrame(AOwner)
 // The notices stop first, then the clock, then the download; the station
 // frame goes with the other components.
 TFrameConfigArea::~TFrameConfigArea() = default;
+
+TFrameConfigStations* TFrameConfigArea::FrameBroadcast()
+{
+    if (!frameBroadcast_) {
+        auto stations = std::make_unique<TRegionStations>();
+        regionStations_ = stations.get();
+        frameBroadcast_ = new TFrameConfigStations(this, std::move(stations), TStationListLook::InRegionBox);
+        frameBroadcast_->SetVisible(false);
+        frameBroadcast_->SetParent(GBoxCh);
+        frameBroadcast_->SetAlign(alClient);
+        frameBroadcast_->SetStoreSteps(steps_);
+    }
+    return frameBroadcast_;
+}
+
+TRegionStations* TFrameConfigArea::RegionStations()
+{
+    FrameBroadcast();
+    return regionStations_;
+}
+
+TFrameConfigStations* TFrameConfigArea::ShownStations() const
+{
+    return frameBroadcast_ && frameBroadcast_->isVisibleTo(this) ? frameBroadcast_ : nullptr;
+}
+
+void TFrameConfigArea::SetStoreSteps(TStoreSteps* Steps)
+{
+    steps_ = Steps;
+    if (frameBroadcast_)
+        frameBroadcast_->SetStoreSteps(Steps);
+}
 
 void TFrameConfigArea::buildForm()
 {
@@ -167,7 +193,8 @@ void TFrameConfigArea::Start()
 {
     PCtrl->SetActivePage(TSRead);
     HidePageTabs(PCtrl);
-    frameBroadcast_->Reset();
+    if (frameBroadcast_)
+        frameBroadcast_->Reset();
     // Regions that could not be stored would only bring a second message
     // after the window's notice that the stored lists were not read.
     if (DM->TvLocalAreaItems()->Count() > 0 || DM->TvLocalAreaItems()->ChangesRefused()) {
@@ -232,7 +259,7 @@ AnsiString TFrameConfigArea::ShownRegion() const
     // Not shown yet: the region that was to come back is still the user's.
     if (!startRegion_.empty())
         return startRegion_;
-    return frameBroadcast_->isVisibleTo(this) ? regionStations_->Region() : AnsiString();
+    return ShownStations() ? regionStations_->Region() : AnsiString();
 }
 
 void TFrameConfigArea::SetStartRegion(const AnsiString& AreaStr)
@@ -280,7 +307,7 @@ void TFrameConfigArea::ShowStations()
     auto* area = static_cast<TDBTvLocalAreaItem*>(ChkLbox->Objects(i));
     if (!area)
         return;
-    regionStations_->SetRegion(area->AreaStr);
+    RegionStations()->SetRegion(area->AreaStr);
     frameBroadcast_->Start();
     frameBroadcast_->SetVisible(true);
     LabelNoRegion->SetVisible(false);
@@ -336,7 +363,7 @@ void TFrameConfigArea::ShowStation(const TDBTvBroadcastItem* Station)
     if (!ChkLbox->Shown(region))
         EditFilter->SetText(AnsiString());
     // The region's stations are asked for only when another region is listed.
-    if (ChkLbox->ItemIndex() != region || !frameBroadcast_->Visible() ||
+    if (ChkLbox->ItemIndex() != region || !frameBroadcast_ || !frameBroadcast_->Visible() ||
         regionStations_->Region() != Station->AreaStr) {
         ChkLbox->SetItemIndex(region);
         ShowStations();

@@ -19,6 +19,7 @@ class TGetTvLocalArea;
 class TGroupBox;
 class TLabel;
 class TRegionStations;
+class TStoreSteps;
 
 class TFrameConfigArea : public TFrame, public TDownloadPages {
     Q_OBJECT
@@ -40,10 +41,15 @@ public:
     // In the station box while no region is chosen: what to do.
     TLabel* LabelNoRegion;
 
-    // The stations of the selected region.
-    TFrameConfigStations* FrameBroadcast() const { return frameBroadcast_; }
+    // The stations of the selected region; made when first asked for, which the
+    // frame leaves until a region is chosen: most starts show the regions alone.
+    TFrameConfigStations* FrameBroadcast();
     // Their source, told the region to list (owned by the station frame).
-    TRegionStations* RegionStations() const { return regionStations_; }
+    TRegionStations* RegionStations();
+    // The station frame while it shows; nullptr else.
+    TFrameConfigStations* ShownStations() const;
+    // The steps the station frame stores by, now or once it is made.
+    void SetStoreSteps(TStoreSteps* Steps);
     TGetTvLocalArea* GetArea() const { return getArea_.get(); }
 
     // Selects the region of Station (a stored terrestrial channel), lists its stations when
@@ -77,8 +83,9 @@ private:
     void ChannelsChanged(TObject* Sender, TObject* Arg);
     void selectStartRegion();
 
-    TFrameConfigStations* frameBroadcast_;  // owned as a component
-    TRegionStations* regionStations_;
+    TFrameConfigStations* frameBroadcast_ = nullptr;  // owned as a component
+    TRegionStations* regionStations_ = nullptr;
+    TStoreSteps* steps_ = nullptr;
     std::unique_ptr<TGetTvLocalArea> getArea_;
     std::unique_ptr<TDownloadProgress> progress_;
     std::unique_ptr<TDBListEventRec> channelEvents_;

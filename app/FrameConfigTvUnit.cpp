@@ -54,7 +54,7 @@ TFrameConfigTv::TFrameConfigTv(TComponent* AOwner, TFramePages Pages) : TFrame(A
     PanelChannels->OnDeleteStation = [this](TObject*, TDBTvBroadcastItem* Station) { DeleteStation(Station); };
     PanelChannels->OnShowStation = [this](TObject*, TDBTvBroadcastItem* Station) { ShowStation(Station); };
     PanelChannels->AddStepActions(Steps->ActionUndo, Steps->ActionRedo);
-    FrameArea->FrameBroadcast()->SetStoreSteps(Steps);
+    FrameArea->SetStoreSteps(Steps);
 
     SplitBar = new TSplitBar(this);
     SplitBar->SetParent(this);
@@ -69,9 +69,9 @@ QWidget* TFrameConfigTv::ShownFilter() const
     const TTabSheet* page = PCtrl->ActivePage();
     if (page == TSLocal) {
         // Two lists: the stations' when the focus is among them, else the regions'.
-        TFrameConfigStations* stations = FrameArea->FrameBroadcast();
+        TFrameConfigStations* stations = FrameArea->ShownStations();
         const QWidget* focus = QApplication::focusWidget();
-        if (stations->isVisible() && focus && stations->isAncestorOf(focus))
+        if (stations && stations->isVisible() && focus && stations->isAncestorOf(focus))
             return stations->EditFilter->LineEdit();
         return FrameArea->EditFilter->LineEdit();
     }

@@ -1,6 +1,7 @@
-// The program side of the start-up benchmarks: what the program's main does
-// to show its window (same libraries, same RunProgram), with the "shown" mark
-// of its floor (ShownMarker.h).
+// The program side of the start-up benchmarks: what the program's window run
+// does to show its window (same libraries, the same claim of the data folder's
+// one window, same RunProgram), with the "shown" mark of its floor
+// (ShownMarker.h).
 //
 //   pemvik_app_bench_StartupProgram --shown
 //       Quits once the first paint of the window is done.
@@ -23,8 +24,10 @@
 #include "app/FrameConfigStationsUnit.h"
 #include "app/FrameConfigTvUnit.h"
 #include "app/Program.h"
+#include "app/SingleWindow.h"
 #include "app/bench/tool/ShownMarker.h"
 #include "db/DMUnit.h"
+#include "db/FolderLib.h"
 #include "platform/async/SocketLibrary.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ComCtrls.h"
@@ -135,6 +138,11 @@ int main(int argc, char** argv)
     const bool settle = argc >= 2 && std::strcmp(argv[1], "--settled") == 0;
     const bool listed = argc >= 2 && std::strcmp(argv[1], "--listed") == 0;
     const QString textFile = argc >= 4 && std::strcmp(argv[2], "--text") == 0 ? QString::fromLocal8Bit(argv[3]) : QString();
+    TSingleWindow single(GetDataFolder());
+    if (single.Claim() != TSingleWindow::TClaim::First) {
+        std::fputs("another window holds the data folder\n", stderr);
+        return 1;
+    }
     TSocketLibrary sockets;
     TApplication application(argc, argv);
     application.Title = "Pemvik";
@@ -174,7 +182,7 @@ int main(int argc, char** argv)
     } else {
         qApp->installEventFilter(&marker);
     }
-    const int status = RunProgram(application);
+    const int status = RunProgram(application, &single);
     std::printf("hwm %ld\n", PeakResidentKiB());
     return status;
 }

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 using namespace apptest;
 
@@ -67,33 +68,56 @@ protected:
     }
 };
 
-// What the window's stored list held when its first paint was done.
+// What the window's stored list held when its first paint was done, and
+// whether tabs were still waiting to be made.
 class FirstPaintCount : public QObject {
 public:
     FirstPaintCount() { qApp->installEventFilter(this); }
     ~FirstPaintCount() override { qApp->removeEventFilter(this); }
     int count = -1;
+    bool pagesWaiting = false;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (count < 0 && Event->type() == QEvent::Paint && qobject_cast<TFormLindora*>(Watched) && DM)
+        if (count < 0 && Event->type() == QEvent::Paint && qobject_cast<TFormLindora*>(Watched) && DM) {
             count = DM->TvBroadcastItems()->Count();
+            pagesWaiting = static_cast<TFormLindora*>(Watched)->ConfigFrame->PagesWaiting();
+        }
         return false;
     }
+};
+
+// Inside the program's message loop: closes its window once Ready (given the
+// shown window's frame, and free to act on it) says so, or after 30 s.
+class CloseWhenReady {
+public:
+    explicit CloseWhenReady(std::function<bool(TFrameConfigTv*)> Ready) : ready_(std::move(Ready))
+    {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            TFormLindora* form = shownWindow();
+            if (!form)
+                return;
+            if (ready_(form->ConfigFrame) || ++polls_ > 3000) {
+                poll_.stop();
+                form->Close();
+            }
+        });
+        poll_.start();
+    }
+    bool TimedOut() const { return polls_ > 3000; }
+
+private:
+    std::function<bool(TFrameConfigTv*)> ready_;
+    QTimer poll_;
+    int polls_ = 0;
 };
 
 TEST_F(Startup, TheWindowRunsInTheMessageLoopUntilClosed)
 {
     // Inside the loop: wait for the lists, tick a station, close the window.
-    int polls = 0;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        TFormLindora* form = shownWindow();
-        if (!form)
-            return;
-        TFrameConfigTv* f = form->ConfigFrame;
+    const CloseWhenReady close([](TFrameConfigTv* f) {
         // The tabs behind the first are made right after the first paint.
         const bool loaded = !f->PagesWaiting() && isShown(f->FrameArea->TSList) && isShown(f->FrameBS->TSList) &&
                             isShown(f->FrameCS->TSList) && isShown(f->FrameE2->TSList);
@@ -101,14 +125,10 @@ TEST_F(Startup, TheWindowRunsInTheMessageLoopUntilClosed)
             f->PCtrl->SetActivePage(f->TSBSDigital);
             clickBox(f->FrameBS->ChkLbox, 0);
         }
-        if (loaded || ++polls > 3000) {
-            poll.stop();
-            form->Close();
-        }
+        return loaded;
     });
-    poll.start();
     EXPECT_EQ(RunProgram(*Application), 0);
-    EXPECT_LE(polls, 3000) << "the lists did not load";
+    EXPECT_FALSE(close.TimedOut()) << "the lists did not load";
     EXPECT_EQ(DM, nullptr);
     EXPECT_EQ(shownWindow(), nullptr);
     EXPECT_EQ(sql("SELECT ModeInt FROM TVChannel"), (std::vector<std::vector<std::string>>{{"1"}}));
@@ -142,20 +162,11 @@ TEST_F(Startup, ALongStoredListIsReadRightAfterTheWindowFirstShows)
 
     FirstPaintCount painted;
     int shown = -1;
-    int polls = 0;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        TFormLindora* window = shownWindow();
-        if (window && DM->ChannelsLoaded())
-            shown = window->ConfigFrame->PanelChannels->ListView->Items->Count();
-        if (shown > 0 || ++polls > 3000) {
-            poll.stop();
-            if (window)
-                window->Close();
-        }
+    const CloseWhenReady close([&](TFrameConfigTv* f) {
+        if (DM->ChannelsLoaded())
+            shown = f->PanelChannels->ListView->Items->Count();
+        return shown > 0;
     });
-    poll.start();
     EXPECT_EQ(RunProgram(*Application), 0);
     EXPECT_EQ(painted.count, 0);
     EXPECT_EQ(shown, LongList);
@@ -188,47 +199,14 @@ TEST_F(Startup, TheTabsBehindAreMadeRightAfterTheFirstPaint)
     openWithRegions();
     closeWindow();
 
-    bool waitingAtPaint = false;
     FirstPaintCount painted;
-    QTimer poll;
-    poll.setInterval(10);
-    int polls = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        TFormLindora* window = shownWindow();
-        if (!window)
-            return;
-        TFrameConfigTv* f = window->ConfigFrame;
-        const bool loaded = !f->PagesWaiting() && isShown(f->FrameBS->TSList) && isShown(f->FrameCS->TSList) &&
-                            isShown(f->FrameE2->TSList);
-        if (loaded || ++polls > 3000) {
-            poll.stop();
-            window->Close();
-        }
+    const CloseWhenReady close([](TFrameConfigTv* f) {
+        return !f->PagesWaiting() && isShown(f->FrameBS->TSList) && isShown(f->FrameCS->TSList) &&
+               isShown(f->FrameE2->TSList);
     });
-    // Seen at the first paint.
-    class WaitingAtPaint : public QObject {
-    public:
-        explicit WaitingAtPaint(bool& Seen) : seen_(Seen) { qApp->installEventFilter(this); }
-        ~WaitingAtPaint() override { qApp->removeEventFilter(this); }
-
-    protected:
-        bool eventFilter(QObject* Watched, QEvent* Event) override
-        {
-            if (!done_ && Event->type() == QEvent::Paint && qobject_cast<TFormLindora*>(Watched)) {
-                done_ = true;
-                seen_ = static_cast<TFormLindora*>(Watched)->ConfigFrame->PagesWaiting();
-            }
-            return false;
-        }
-
-    private:
-        bool& seen_;
-        bool done_ = false;
-    } seen(waitingAtPaint);
-    poll.start();
     EXPECT_EQ(RunProgram(*Application), 0);
-    EXPECT_TRUE(waitingAtPaint);
-    EXPECT_LE(polls, 3000) << "the satellite lists did not load";
+    EXPECT_TRUE(painted.pagesWaiting);
+    EXPECT_FALSE(close.TimedOut()) << "the satellite lists did not load";
 }
 
 // A waiting tab is made before it shows, however it comes to the front: kept

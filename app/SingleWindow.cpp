@@ -149,7 +149,8 @@ TSingleWindow::TClaim TSingleWindow::Claim()
     lockFd_ = ::open((folder_ + "Pemvik.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd_ < 0)
         return TClaim::Unusable;
-    const std::string path = SocketPath(folder_);
+    socketPath_ = SocketPath(folder_);
+    const std::string& path = socketPath_;
     QElapsedTimer asking;
     asking.start();
     for (;;) {
@@ -171,7 +172,6 @@ bool TSingleWindow::Listen()
 {
     if (lockFd_ < 0 || serverFd_ >= 0)
         return serverFd_ >= 0;
-    socketPath_ = SocketPath(folder_);
     sockaddr_un address;
     const int fd = newSocket(socketPath_, address);
     if (fd < 0)

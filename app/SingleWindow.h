@@ -54,7 +54,7 @@ private:
     AnsiString folder_;
     int lockFd_ = -1;
     int serverFd_ = -1;
-    std::string socketPath_;
+    std::string socketPath_;  // worked out once, by Claim
     QSocketNotifier* server_ = nullptr;  // a child of this object
     QWidget* window_ = nullptr;
     int requests_ = 0;

@@ -118,18 +118,23 @@ void TPageControl::updateTabs()
         texts << QStringFromAnsi(p->Caption());
     }
     updating_ = true;
-    // Rebuild only when the tabs differ: this also runs while the tab bar is
-    // in the middle of handling a click.
-    bool same = tabBar_->count() == texts.size();
-    for (int i = 0; same && i < texts.size(); ++i)
-        same = tabBar_->tabText(i) == texts[i];
-    if (!same) {
-        while (tabBar_->count() > 0)
+    // Only the tabs that differ change: this also runs while the tab bar is in
+    // the middle of handling a click, and once for each page as a control is
+    // built, when only a new last tab differs.
+    int same = 0;
+    while (same < tabBar_->count() && same < texts.size() && tabBar_->tabText(same) == texts[same])
+        ++same;
+    if (tabBar_->count() == texts.size()) {
+        for (int i = same; i < texts.size(); ++i)
+            if (tabBar_->tabText(i) != texts[i])
+                tabBar_->setTabText(i, texts[i]);
+    } else {
+        while (tabBar_->count() > same)
             tabBar_->removeTab(tabBar_->count() - 1);
-        for (const QString& t : texts)
-            tabBar_->addTab(t);
+        for (int i = same; i < texts.size(); ++i)
+            tabBar_->addTab(texts[i]);
     }
-    if (current >= 0)
+    if (current >= 0 && tabBar_->currentIndex() != current)
         tabBar_->setCurrentIndex(current);
     updating_ = false;
     const bool show = tabBar_->count() > 0;

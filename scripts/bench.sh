@@ -285,8 +285,9 @@ if storage and wanted("stored") :
 # the program (tool/StartupProgram.cpp: the program's own RunProgram) and the
 # floor (tool/StartupFloor.cpp: Qt Widgets alone, one window of the program's
 # size with Japanese text). Before each start the data folder is as a user has
-# it after a first start against the demo site (untimed), with 0 or 100,000
-# channels stored. A long stored list is read after the program's first
+# it after a first start against the demo site (untimed, and given half a
+# second to settle: the X server takes that start's window down meanwhile),
+# with 0 or 100,000 channels stored. A long stored list is read after the program's first
 # paint; "until listed" times the program until it has read the list and
 # painted the whole window again. Memory: peak resident memory (VmHWM) of the
 # program once it shows the demo site's lists, against the floor's once shown

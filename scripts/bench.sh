@@ -282,17 +282,19 @@ if storage and wanted("stored") :
 # Both sides are programs of their own, started as new processes by
 # StartupBench and timed by it from before the process is created until the
 # side writes "shown" after its first paint (app/bench/tool/ShownMarker.h):
-# the program (tool/StartupProgram.cpp: the program's own RunProgram) and the
-# floor (tool/StartupFloor.cpp: Qt Widgets alone, one window of the program's
-# size with Japanese text). Before each start the data folder is as a user has
-# it after a first start against the demo site (untimed, and given half a
-# second to settle: the X server takes that start's window down meanwhile),
-# with 0 or 100,000 channels stored. A long stored list is read after the program's first
-# paint; "until listed" times the program until it has read the list and
-# painted the whole window again. Memory: peak resident memory (VmHWM) of the
-# program once it shows the demo site's lists, against the floor's once shown
-# with the same characters (those the program's window showed). Disk syncs:
-# a first start in empty folders under strace, fsync and fdatasync calls.
+# the program (tool/StartupProgram.cpp: what the program's window run does,
+# its claim of the data folder's one window and RunProgram) and the floor
+# (tool/StartupFloor.cpp: Qt Widgets alone, one window of the program's size
+# with Japanese text). Before each start the data folder is as a user has it
+# after a first start against the demo site (untimed, and given half a second
+# to settle: the X server takes that start's window down meanwhile), with 0
+# or 100,000 channels stored. A long stored list is read after the program's
+# first paint; "until listed" times the program until it has read the list
+# and painted the whole window again. Memory: peak resident memory (VmHWM) of
+# the program once it shows the demo site's lists, against the floor's once
+# shown with the same characters (those the program's window showed). Disk
+# syncs: a first start in empty folders under strace, fsync and fdatasync
+# calls.
 startup = program("pemvik_app_bench_StartupBench")
 startup_rows = ["start-up %s, %s" % (p, r) for p in ("offscreen", "Xvfb")
                 for r in ("0 stored / Qt floor", "100,000 stored / Qt floor",

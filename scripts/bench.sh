@@ -298,7 +298,8 @@ if storage and wanted("stored") :
 startup = program("pemvik_app_bench_StartupBench")
 startup_rows = ["start-up %s, %s" % (p, r) for p in ("offscreen", "Xvfb")
                 for r in ("0 stored / Qt floor", "100,000 stored / Qt floor",
-                          "100,000 stored, until listed / Qt floor")]
+                          "100,000 stored, until listed / Qt floor",
+                          "0 stored / Qt floor with the same characters")]
 startup_rows += ["memory (VmHWM), program showing the lists / Qt floor",
                  "disk syncs of a first start (fsync + fdatasync)"]
 if startup and any(wanted(n) for n in startup_rows):
@@ -326,16 +327,19 @@ if startup and any(wanted(n) for n in startup_rows):
                  once("floor", 0), "until shown")
             pair("start-up %s, 100,000 stored, until listed / Qt floor" % label, "", once("program-listed", 100000),
                  once("floor", 0), "until the list shows")
+            # Like for like in what is drawn: each glyph shown is read from the font and drawn once.
+            pair("start-up %s, 0 stored / Qt floor with the same characters" % label, "", once("program", 0),
+                 once("floor-text", 0), "until shown")
         offscreen = platforms[0][1]
         memory = lambda side: (lambda: numbers([startup, "--memory", side, "--site", host], offscreen))
-        pair(startup_rows[6], "<= 1.2", memory("program"), memory("floor"), "offscreen")
-        if wanted(startup_rows[7]):
+        pair(startup_rows[8], "<= 1.2", memory("program"), memory("floor"), "offscreen")
+        if wanted(startup_rows[9]):
             if shutil.which("strace"):
                 counts = numbers([startup, "--syncs", "--site", host], offscreen)
-                table.append((startup_rows[7], counts[0], counts[0], counts[0], "<= 12",
+                table.append((startup_rows[9], counts[0], counts[0], counts[0], "<= 12",
                               "Pemvik.mdb %d, kept lists %d, other %d" % tuple(counts[1:4])))
             else:
-                table.append((startup_rows[7], None, None, None, "<= 12", "strace is not installed"))
+                table.append((startup_rows[9], None, None, None, "<= 12", "strace is not installed"))
     finally:
         if xvfb:
             xvfb.send_signal(signal.SIGTERM)

@@ -6,14 +6,16 @@
 // same "shown" mark (tool/ShownMarker.h). scripts/bench.sh runs the two in
 // turn, one fresh process per side and round, on each platform.
 //
-//   StartupBench --once program|program-listed|floor CHANNELS --site HOST
+//   StartupBench --once program|program-listed|floor|floor-text CHANNELS --site HOST
 //       Prepares a data folder as a user has it after a first start (the
 //       program started once against HOST until its lists showed, then
 //       CHANNELS stored channels added; not timed), then starts the side as
 //       a new process on the platform that QT_QPA_PLATFORM names (offscreen
 //       when unset; xcb needs DISPLAY) and prints the milliseconds until it
 //       reports its window shown (program-listed: showing its stored
-//       list, which for a long one comes after the first paint).
+//       list, which for a long one comes after the first paint;
+//       floor-text: the floor showing the characters the program's window
+//       showed at that first start, as in --memory).
 //   StartupBench --memory program|floor --site HOST
 //       After such a first start, the peak resident memory (VmHWM, KiB) of
 //       the program showing the site's lists, or of the floor once shown
@@ -117,7 +119,7 @@ std::string sibling(const char* Name)
 
 std::string sideProgram(const std::string& Side)
 {
-    return sibling(Side == "floor" ? "pemvik_app_bench_StartupFloor" : "pemvik_app_bench_StartupProgram");
+    return sibling(Side.rfind("floor", 0) == 0 ? "pemvik_app_bench_StartupFloor" : "pemvik_app_bench_StartupProgram");
 }
 
 // Runs Argv (a path, or a name looked up in PATH) and waits; true when it exits with 0.
@@ -235,7 +237,8 @@ double once(const std::string& Side, long Channels, const std::string& Host)
     // wrote on their way to the disk) is over before the timed start: else both sides pay
     // it, tens of milliseconds under Xvfb, and the ratio shrinks towards 1.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return timeShown(sideProgram(Side), Side == "program-listed" ? "--listed" : "--shown");
+    return timeShown(sideProgram(Side), Side == "program-listed" ? "--listed" : "--shown", nullptr,
+                     Side == "floor-text" ? folders.ShownText().string() : std::string());
 }
 
 // Peak resident memory of Side in KiB (the program showing the site's lists); < 0 on failure.
@@ -312,8 +315,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--syncs") == 0 && std::strcmp(argv[2], "--site") == 0)
         return syncs(argv[3]) ? 0 : 1;
 
-    std::fprintf(stderr, "usage: %s --once program|floor CHANNELS --site HOST | --memory program|floor --site HOST"
-                         " | --syncs --site HOST  (scripts/bench.sh runs it)\n",
+    std::fprintf(stderr,
+                 "usage: %s --once program|program-listed|floor|floor-text CHANNELS --site HOST"
+                 " | --memory program|floor --site HOST | --syncs --site HOST  (scripts/bench.sh runs it)\n",
                  argv[0]);
     return 2;
 }

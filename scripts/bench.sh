@@ -354,7 +354,8 @@ for prog in sorted(glob.glob(os.path.join(build, "**", "*_bench_*"), recursive=T
     if prog in known or not os.access(prog, os.X_OK) or not os.path.isfile(prog) or only:
         continue
     print("== " + os.path.basename(prog))
-    subprocess.run(PIN + [prog, "--benchmark_min_time=%s" % min_time])
+    # Windows are made offscreen here as in the rows above: no display is needed.
+    subprocess.run(PIN + [prog, "--benchmark_min_time=%s" % min_time], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
 
 print()
 print("Pinned to CPU %s; %d rounds, the sides taking turns; load average %s before, %s after; %.0f s."

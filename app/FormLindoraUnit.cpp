@@ -70,7 +70,7 @@ void TFormLindora::FormCreate(TObject* Sender)
         follower_ = std::make_unique<TStoreFollower>(this, DM);
         if (!DM->ChannelsLoaded() || ConfigFrame->PagesWaiting()) {
             afterPaint_ = std::make_unique<TAfterFirstPaint>(this, [this] { AfterFirstPaint(); });
-            // However a step comes (a key, a click, a screen reader's action), the list is read first.
+            // However a step comes (a key, a click, a screen reader's action), what waits is done first.
             ConfigFrame->Steps->BeforeStep = [this] { afterPaint_->RunNow(); };
         }
     } catch (...) {

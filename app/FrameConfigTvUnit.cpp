@@ -117,11 +117,15 @@ void TFrameConfigTv::MakeWaitingPages()
     FrameCatv->SetParent(TSCatv);
     FrameCatv->SetAlign(alClient);
     FrameCatv->SetName("Catv");
-    if (started_) {
-        for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
-            stations->Start();
-        FrameCatv->Start();
-    }
+    if (started_)
+        startLaterPages();
+}
+
+void TFrameConfigTv::startLaterPages()
+{
+    for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
+        stations->Start();
+    FrameCatv->Start();
 }
 
 void TFrameConfigTv::buildForm()
@@ -152,11 +156,8 @@ void TFrameConfigTv::Start()
 {
     started_ = true;
     FrameArea->Start();
-    if (!PagesWaiting()) {
-        for (TFrameConfigStations* stations : {FrameBS, FrameCS, FrameE2})
-            stations->Start();
-        FrameCatv->Start();
-    }
+    if (!PagesWaiting())
+        startLaterPages();
     PanelChannels->Start();
 }
 

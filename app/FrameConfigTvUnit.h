@@ -100,6 +100,8 @@ private:
     void buildForm();
     TTabSheet* makePage(TBroadcastKind Kind, const char* Name);
     TFrameConfigStations* makeStations(TBroadcastKind Kind, const char* Name);
+    // Starts the frames MakeWaitingPages makes.
+    void startLaterPages();
     void layoutSplit();
     // The filter box of the list shown, for Ctrl+F.
     QWidget* ShownFilter() const;

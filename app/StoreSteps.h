@@ -53,8 +53,8 @@ public:
     // How many of the kept steps are taken (the stack's index).
     int Position() const;
 
-    // Runs before each step is worked out, when set: a window whose stored list is
-    // read after its first paint reads it here at the latest.
+    // Runs before each step is worked out, when set: a window that leaves work (its
+    // stored list, its hidden tabs) for after its first paint does it here at the latest.
     std::function<void()> BeforeStep;
 
     // Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y. Their texts name the step; a window adds them to

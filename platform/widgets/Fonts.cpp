@@ -1,6 +1,9 @@
 #include "platform/widgets/Fonts.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+
+#include <optional>
 
 QStringList JapaneseGothicFamilies()
 {
@@ -19,10 +22,35 @@ QStringList JapaneseGothicFamilies()
     };
 }
 
+namespace {
+
+// The first family of the list that is installed here; empty when none is.
+QString installedGothicFamily()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : JapaneseGothicFamilies())
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    return {};
+}
+
+}  // namespace
+
 QFont JapaneseGothicFont(int PixelSize)
 {
     QFont font;
-    font.setFamilies(JapaneseGothicFamilies());
+    // Asked for by the one family that is there. Given several, Qt has
+    // fontconfig sort every font on the system for each size and script as
+    // soon as a font is loaded (about 6 % of the window's start); one family
+    // looks for fallbacks only when a character is missing from it. The
+    // fonts do not change while the program runs, so they are looked at once.
+    static std::optional<QString> installed;
+    if (!installed && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        installed = installedGothicFamily();
+    if (installed && !installed->isEmpty())
+        font.setFamily(*installed);
+    else
+        font.setFamilies(JapaneseGothicFamilies());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(PixelSize > 0 ? PixelSize : 12);
     return font;

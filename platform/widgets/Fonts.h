@@ -1,7 +1,8 @@
 #pragma once
 // The Japanese gothic face every screen asks for. The Windows face the screens
-// were drawn with does not exist on Linux, so a list of common Japanese gothic
-// faces is asked for in order, and fontconfig fills any gap.
+// were drawn with does not exist on Linux, so the first face of a list of
+// common Japanese gothic faces that is installed is asked for, and fontconfig
+// fills any gap.
 
 #include <QFont>
 #include <QStringList>

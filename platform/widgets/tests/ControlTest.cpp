@@ -138,6 +138,11 @@ TEST_F(ControlTest, GothicFontHoldsJapanese)
 {
     const QFont font = JapaneseGothicFont(16);
     EXPECT_EQ(QFontInfo(font).pixelSize(), 16);
+    // One installed face of the list, not the list: a list makes Qt look up
+    // every fallback font at each font's first use.
+    ASSERT_EQ(font.families().size(), 1);
+    EXPECT_TRUE(JapaneseGothicFamilies().contains(font.families().front()));
+    EXPECT_EQ(QFontInfo(font).family(), font.families().front());
     const QFontMetrics metrics(font);
     for (char32_t c : {U'放', U'送', U'地', U'ジ', U'ャ'})
         EXPECT_TRUE(metrics.inFontUcs4(c)) << "no glyph for U+" << std::hex << static_cast<unsigned>(c)

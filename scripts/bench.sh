@@ -348,8 +348,10 @@ if startup and any(wanted(n) for n in startup_rows):
         site.wait()
 
 # ---- any other benchmark program: its own report, for the log ---------------
+# StoreFollowBench runs for a minute a side: scripts/bench-store-follow.sh runs it.
 known = {net, eucjp_file, cut, panel, storage, startup, exchange, pemvik, import_floor, export_floor,
-         program("pemvik_app_bench_StartupProgram"), program("pemvik_app_bench_StartupFloor")}
+         program("pemvik_app_bench_StartupProgram"), program("pemvik_app_bench_StartupFloor"),
+         program("pemvik_app_bench_StoreFollowBench")}
 for prog in sorted(glob.glob(os.path.join(build, "**", "*_bench_*"), recursive=True)):
     if prog in known or not os.access(prog, os.X_OK) or not os.path.isfile(prog) or only:
         continue

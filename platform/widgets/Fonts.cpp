@@ -40,10 +40,11 @@ QFont JapaneseGothicFont(int PixelSize)
 {
     QFont font;
     // Asked for by the one family that is there. Given several, Qt has
-    // fontconfig sort every font on the system for each size and script as
-    // soon as a font is loaded (about 6 % of the window's start); one family
-    // looks for fallbacks only when a character is missing from it. The
-    // fonts do not change while the program runs, so they are looked at once.
+    // fontconfig sort every font on the system for each script a font is
+    // loaded for, whether a character is missing or not (about 6 % of the
+    // window's start); one family looks for fallbacks only when a character
+    // is missing from it. The fonts do not change while the program runs, so
+    // they are looked at once.
     static std::optional<QString> installed;
     if (!installed && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         installed = installedGothicFamily();

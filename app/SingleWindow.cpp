@@ -150,7 +150,6 @@ TSingleWindow::TClaim TSingleWindow::Claim()
     if (lockFd_ < 0)
         return TClaim::Unusable;
     socketPath_ = SocketPath(folder_);
-    const std::string& path = socketPath_;
     QElapsedTimer asking;
     asking.start();
     for (;;) {
@@ -159,7 +158,7 @@ TSingleWindow::TClaim TSingleWindow::Claim()
         if (errno != EWOULDBLOCK && errno != EINTR)
             return TClaim::Unusable;
         bool connected = false;
-        const bool raised = askHolder(path, asking, connected);
+        const bool raised = askHolder(socketPath_, asking, connected);
         if (connected)
             return raised ? TClaim::Answered : TClaim::Silent;
         if (asking.elapsed() > kAskForMs)

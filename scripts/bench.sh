@@ -300,8 +300,9 @@ startup_rows = ["start-up %s, %s" % (p, r) for p in ("offscreen", "Xvfb")
                 for r in ("0 stored / Qt floor", "100,000 stored / Qt floor",
                           "100,000 stored, until listed / Qt floor",
                           "0 stored / Qt floor with the same characters")]
-startup_rows += ["memory (VmHWM), program showing the lists / Qt floor",
-                 "disk syncs of a first start (fsync + fdatasync)"]
+memory_row = "memory (VmHWM), program showing the lists / Qt floor"
+syncs_row = "disk syncs of a first start (fsync + fdatasync)"
+startup_rows += [memory_row, syncs_row]
 if startup and any(wanted(n) for n in startup_rows):
     site = subprocess.Popen(["python3", os.path.join(root, "tools/demosite/demosite.py"), "--port", "0",
                              "--exit-on-eof"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -332,14 +333,14 @@ if startup and any(wanted(n) for n in startup_rows):
                  once("floor-text", 0), "until shown")
         offscreen = platforms[0][1]
         memory = lambda side: (lambda: numbers([startup, "--memory", side, "--site", host], offscreen))
-        pair(startup_rows[8], "<= 1.2", memory("program"), memory("floor"), "offscreen")
-        if wanted(startup_rows[9]):
+        pair(memory_row, "<= 1.2", memory("program"), memory("floor"), "offscreen")
+        if wanted(syncs_row):
             if shutil.which("strace"):
                 counts = numbers([startup, "--syncs", "--site", host], offscreen)
-                table.append((startup_rows[9], counts[0], counts[0], counts[0], "<= 12",
+                table.append((syncs_row, counts[0], counts[0], counts[0], "<= 12",
                               "Pemvik.mdb %d, kept lists %d, other %d" % tuple(counts[1:4])))
             else:
-                table.append((startup_rows[9], None, None, None, "<= 12", "strace is not installed"))
+                table.append((syncs_row, None, None, None, "<= 12", "strace is not installed"))
     finally:
         if xvfb:
             xvfb.send_signal(signal.SIGTERM)
